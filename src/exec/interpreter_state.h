@@ -1,0 +1,25 @@
+// interpreter_state.h - the state of the model interpreter.
+//
+// One global record, shared by the statement interpreter, the expression
+// evaluator, the built-in functions and the run-time error report.  The
+// flags are cleared at the start of every run of the model; the two values
+// keep what the last FUNCTION statement or RETURN of any run stored.  The
+// instance is defined in runtime_error.cpp, beside the report that sets its
+// flags.
+#pragma once
+
+struct SourceLine;
+
+struct InterpreterState {
+  bool stop = false;                  // set by OP_STOP, by RETURN and by runtime_error; ends the run after the current instruction
+  bool error = false;                 // set by runtime_error: the run has failed
+  bool modelExecuted = false;         // set by OP_MODEL (the FUNCTION or MODEL statement)
+  SourceLine* currentLine = nullptr;  // the line of the most recently executed OP_LINE; null outside a run
+  double modelValue = 0;              // last value stored by OP_MODEL or RETURN
+  double observedValue = 0;           // last observed value stored by OP_MODEL or RETURN
+};
+
+extern InterpreterState interpreterState;
+
+// Back to the state before the first run (every field to its default).
+void reset_interpreter_state();

@@ -1,0 +1,35 @@
+// observations.h - the DATA statement and the table of observations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lang/lexer.h"
+
+struct ObservationTable {
+  std::vector<double> values;  // row-major: input variable j of observation i at i * V + j
+  std::int32_t count = 0;      // N, observations stored
+  std::int32_t limit = 0;      // most observations that may be stored
+};
+
+extern ObservationTable observationTable;
+
+void reset_observations();
+// The observation limit for V input variables and P parameters.
+std::int32_t observation_limit(int inputs, int parameters);
+// The DATA statement, given the token after the keyword DATA.
+void read_observations(TokenPtr afterData);
+
+// One number of a data record, scanned from `position` of `text`.
+enum DataScanStatus : std::uint8_t {
+  DS_OK = 0,
+  DS_INVALID_CHARACTER = 1,  // no digit or '.' after the optional sign
+  DS_TWO_POINTS = 2,         // a second '.' in the value
+};
+struct DataNumber {
+  double value = 0;        // may be infinite or NaN; the caller refuses those
+  std::size_t end = 0;     // first character after the number
+  DataScanStatus status = DS_OK;
+};
+DataNumber scan_data_number(const std::string& text, std::size_t position);

@@ -1,0 +1,42 @@
+// runtime_error.cpp - the run-time error report and the interpreter state.
+#include "exec/runtime_error.h"
+
+#include <cstddef>
+
+#include "exec/interpreter_state.h"
+#include "lang/source_reader.h"
+#include "platform/number_format.h"
+#include "run/messages.h"
+
+InterpreterState interpreterState;
+
+void reset_interpreter_state() { interpreterState = InterpreterState{}; }
+
+namespace {
+
+constexpr std::size_t SHOWN_LINE_LENGTH = 70;
+
+// The line's text without its leading blanks and tabs, at most 70 characters.
+std::string shown_line_text(const std::string& text) {
+  std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::string();
+  return text.substr(start, SHOWN_LINE_LENGTH);
+}
+
+}  // namespace
+
+void runtime_error(const std::string& message) {
+  const SourceLine* line = interpreterState.currentLine;
+  std::string report;
+  if (line != nullptr) {
+    const int number = line->number;
+    report = format_text("\n%4d: %s\n", number, shown_line_text(line->text).c_str());
+    report += format_text("--> Error: %s\n", message.c_str());
+    report += format_text("--> Error occurred while executing line %d\n", number);
+  } else {
+    report = format_text("\n--> Error: %s\n", message.c_str());
+  }
+  write_report(report);
+  interpreterState.error = true;
+  interpreterState.stop = true;
+}

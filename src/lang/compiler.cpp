@@ -1,0 +1,41 @@
+// compiler.cpp - the compiler entry: built-in variables, the statements of
+// the whole analysis file, the final stop and the program check.
+#include "lang/compiler.h"
+
+#include "exec/observations.h"
+#include "lang/expr_parser.h"
+#include "lang/lexer.h"
+#include "lang/settings.h"
+#include "lang/source_reader.h"
+#include "lang/statement_code.h"
+#include "lang/statements.h"
+#include "lang/symbols.h"
+#include "run/run_state.h"
+
+void reset_compiler() {
+  reset_code();
+  reset_parser();
+  reset_lexer();
+  reset_reader();
+  reset_statements();
+  reset_settings();
+  reset_observations();
+  reset_symbols();
+}
+
+Instruction* compile_analysis() {
+  runState.compileErrorCount = 0;
+  reset_statements();
+  symbolTable.predicted = define_kind("Predicted", SK_WORK);
+  symbolTable.residual = define_kind("Residual", SK_WORK);
+  symbolTable.obs = define_kind("Obs", SK_WORK);
+  start_code();
+  compile_program();
+  emit(OP_STOP);
+  if (runState.compileErrorCount == 0) check_program();
+  if (runState.compileErrorCount > 0) {
+    reset_code();
+    return nullptr;
+  }
+  return code_start();
+}

@@ -1,0 +1,359 @@
+// statements.cpp - the statement compiler: one statement at a time, from
+// tokens to statement code, with the jumps of IF, WHILE, DO and FOR.
+#include "lang/statements.h"
+
+#include "exec/observations.h"
+#include "lang/compiler.h"
+#include "lang/expr_parser.h"
+#include "lang/settings.h"
+#include "lang/source_reader.h"
+#include "lang/statement_code.h"
+#include "lang/symbols.h"
+#include "platform/number_format.h"
+#include "plot/plot_request.h"
+#include "report/output_statements.h"
+#include "run/messages.h"
+#include "run/run_state.h"
+
+CompilerState compilerState;
+
+namespace {
+
+bool is(const Token& token, TokenKind kind) { return token.kind == kind; }
+bool is_keyword(const Token& token, int code) { return token.kind == TK_KEYWORD && token.keyword == code; }
+
+// Reports at the token and skips the rest of the statement; a ";" or the
+// end of file that caused the report still ends the statement being skipped.
+void fail_statement(TokenPtr token, const char* message) {
+  token_error(token.get(), message);
+  push_back_token(std::move(token));
+  skip_statement();
+}
+
+void patch(Instruction* list, Instruction* target) {
+  while (list != nullptr) {
+    Instruction* next = list->b.instruction;
+    list->a.instruction = target;
+    list->b.instruction = nullptr;
+    list = next;
+  }
+}
+
+bool raise_loop_depth(const Token& keyword) {
+  if (++compilerState.loopDepth >= MAX_LOOP_DEPTH + 1) {
+    token_error(&keyword, "Statements are nested too deeply");
+    compilerState.loopDepth--;
+    return false;
+  }
+  compilerState.breakList[compilerState.loopDepth] = nullptr;
+  compilerState.continueList[compilerState.loopDepth] = nullptr;
+  return true;
+}
+
+// Ends a loop: pending CONTINUE jumps go to `continueTarget` (already
+// patched when null) and pending BREAK jumps to the code after the loop.
+void lower_loop_depth() {
+  patch(compilerState.breakList[compilerState.loopDepth], code_here());
+  compilerState.breakList[compilerState.loopDepth] = nullptr;
+  patch(compilerState.continueList[compilerState.loopDepth], code_here());
+  compilerState.continueList[compilerState.loopDepth] = nullptr;
+  compilerState.loopDepth--;
+}
+
+void compile_expression_statement(TokenPtr first) {
+  emit_line(first.get());
+  push_back_token(std::move(first));
+  ExprNode* tree = parse_expression(true, false);
+  if (tree == nullptr) return skip_statement();
+  emit(OP_EXPR, operand(tree));
+  TokenPtr after = next_token();
+  if (is(*after, TK_SEMICOLON)) return;
+  if (is(*after, TK_KEYWORD) || is(*after, TK_IDENTIFIER)) {
+    token_error(after.get(), "Semicolon missing at end of previous statement");
+    push_back_token(std::move(after));
+    return;
+  }
+  fail_statement(std::move(after), "Syntax error");
+}
+
+void compile_block(TokenPtr open) {
+  for (;;) {
+    TokenPtr token = next_token();
+    if (is(*token, TK_RBRACE)) return;
+    if (is(*token, TK_END_OF_FILE)) {
+      compile_error(nullptr, format_text("The open brace on line %d is not properly matched", open->line->number));
+      push_back_token(std::move(token));
+      return;
+    }
+    push_back_token(std::move(token));
+    compile_statement();
+  }
+}
+
+void compile_if(TokenPtr keyword) {
+  ExprNode* condition = parse_expression(true, false);
+  if (condition == nullptr) return skip_statement();
+  emit_line(keyword.get());
+  Instruction* jump = emit(OP_JUMP_IF_ZERO, operand(condition));
+  compile_statement();
+  TokenPtr next = next_token();
+  if (is_keyword(*next, KW_ELSE)) {
+    Instruction* over = emit(OP_JUMP);
+    jump->b.instruction = code_here();
+    compile_statement();
+    over->a.instruction = code_here();
+  } else {
+    push_back_token(std::move(next));
+    jump->b.instruction = code_here();
+  }
+}
+
+// Reads "(" condition ")" of WHILE and DO ... WHILE; null after an error.
+ExprNode* parse_loop_condition() {
+  TokenPtr open = next_token();
+  if (!is(*open, TK_LPAREN)) {
+    fail_statement(std::move(open), "Missing left parenthesis");
+    return nullptr;
+  }
+  push_back_token(std::move(open));
+  ExprNode* condition = parse_expression(true, false);
+  if (condition == nullptr) skip_statement();
+  return condition;
+}
+
+void compile_while(TokenPtr keyword) {
+  ExprNode* condition = parse_loop_condition();
+  if (condition == nullptr) return;
+  if (!raise_loop_depth(*keyword)) return free_tree(condition);
+  Instruction* top = emit_line(keyword.get());
+  Instruction* jump = emit(OP_JUMP_IF_ZERO, operand(condition));
+  compile_statement();
+  patch(compilerState.continueList[compilerState.loopDepth], code_here());
+  compilerState.continueList[compilerState.loopDepth] = nullptr;
+  emit(OP_JUMP, operand(top));
+  jump->b.instruction = code_here();
+  lower_loop_depth();
+}
+
+void compile_do(TokenPtr keyword) {
+  if (!raise_loop_depth(*keyword)) return;
+  Instruction* top = emit_line(keyword.get());
+  compile_statement();
+  TokenPtr word = next_token();
+  if (!is_keyword(*word, KW_WHILE)) {
+    token_error(word.get(), "Expected keyword WHILE");
+    if (is(*word, TK_SEMICOLON) || is(*word, TK_END_OF_FILE)) push_back_token(std::move(word));
+    skip_statement();
+    return lower_loop_depth();
+  }
+  ExprNode* condition = parse_loop_condition();
+  if (condition == nullptr) return lower_loop_depth();
+  patch(compilerState.continueList[compilerState.loopDepth], code_here());
+  compilerState.continueList[compilerState.loopDepth] = nullptr;
+  emit(OP_LINE, operand(condition->line));
+  Instruction* jump = emit(OP_JUMP_IF_ZERO, operand(condition));
+  emit(OP_JUMP, operand(top));
+  jump->b.instruction = code_here();
+  lower_loop_depth();
+}
+
+void compile_for(TokenPtr keyword) {
+  TokenPtr token = next_token();
+  if (!is(*token, TK_LPAREN)) return fail_statement(std::move(token), "Missing left parenthesis");
+  ExprNode* parts[3] = {nullptr, nullptr, nullptr};
+  auto give_up = [&](TokenPtr at, const char* message) {
+    for (ExprNode* part : parts) free_tree(part);
+    if (at) return fail_statement(std::move(at), message);
+    skip_statement();
+  };
+  for (int i = 0; i < 3; ++i) {
+    parts[i] = parse_expression(true, false);
+    if (parts[i] == nullptr) return give_up(nullptr, nullptr);
+    token = next_token();
+    TokenKind wanted = i < 2 ? TK_SEMICOLON : TK_RPAREN;
+    if (!is(*token, wanted)) return give_up(std::move(token), i < 2 ? "Syntax error" : "Missing right parenthesis");
+  }
+  if (parts[1]->kind == NK_END) {
+    // An empty condition is always true: the loop ends by BREAK or STOP.
+    parts[1]->kind = NK_CONST;
+    parts[1]->number = 1;
+  }
+  if (!raise_loop_depth(*keyword)) {
+    for (ExprNode* part : parts) free_tree(part);
+    return;
+  }
+  emit_line(keyword.get());
+  emit(OP_EXPR, operand(parts[0]));
+  Instruction* top = emit_line(keyword.get());
+  Instruction* jump = emit(OP_JUMP_IF_ZERO, operand(parts[1]));
+  compile_statement();
+  patch(compilerState.continueList[compilerState.loopDepth], code_here());
+  compilerState.continueList[compilerState.loopDepth] = nullptr;
+  emit_line(keyword.get());
+  emit(OP_EXPR, operand(parts[2]));
+  emit(OP_JUMP, operand(top));
+  jump->b.instruction = code_here();
+  lower_loop_depth();
+}
+
+void compile_break_or_continue(TokenPtr keyword, bool isBreak) {
+  if (compilerState.loopDepth == 0) {
+    token_error(keyword.get(), isBreak ? "BREAK statement is not in range of WHILE or FOR statment."
+                                       : "CONTINUE statement is not in range of WHILE or FOR statment.");
+    return;
+  }
+  Instruction*& head = isBreak ? compilerState.breakList[compilerState.loopDepth]
+                               : compilerState.continueList[compilerState.loopDepth];
+  head = emit(OP_JUMP, operand(static_cast<Instruction*>(nullptr)), operand(head));
+  expect_semicolon(keyword.get());
+}
+
+void compile_stop(TokenPtr keyword) {
+  emit_line(keyword.get());
+  emit(OP_STOP);
+  expect_semicolon(keyword.get());
+}
+
+void compile_model(TokenPtr keyword) {
+  compilerState.modelSeen = true;
+  emit_line(keyword.get());
+  Symbol* dependent = nullptr;
+  TokenPtr name = next_token();
+  if (is(*name, TK_IDENTIFIER)) {
+    TokenPtr equals = next_token();
+    if (is(*equals, TK_ASSIGN)) {
+      dependent = need_symbol(name->text);
+      if (dependent->kind == SK_PARAMETER) {
+        token_error(name.get(),
+                    format_text("A parameter may not be used as dependent variable: %s", dependent->name.c_str()));
+      } else {
+        if (compilerState.dependentVariable != nullptr && compilerState.dependentVariable != dependent) {
+          token_error(name.get(), "A different dependent variable was used in an earlier MODEL");
+        }
+        compilerState.dependentVariable = dependent;
+      }
+    } else {
+      push_back_token(std::move(equals));
+      push_back_token(std::move(name));
+    }
+  } else {
+    push_back_token(std::move(name));
+  }
+  ExprNode* tree = parse_expression(true, true);
+  if (tree == nullptr) return skip_statement();
+  emit(OP_MODEL, operand(dependent), operand(tree));
+  expect_semicolon(keyword.get());
+}
+
+void compile_keyword_statement(TokenPtr keyword) {
+  switch (keyword->keyword) {
+    case KW_CONSTANT: return compile_double_statement(std::move(keyword), true);
+    case KW_DOUBLE: return compile_double_statement(std::move(keyword), false);
+    case KW_VARIABLES: return compile_variables_statement(std::move(keyword));
+    case KW_PARAMETERS: return compile_parameters_statement(std::move(keyword));
+    case KW_IF: return compile_if(std::move(keyword));
+    case KW_ELSE: return token_error(keyword.get(), "This ELSE is not within an IF statement");
+    case KW_WHILE: return compile_while(std::move(keyword));
+    case KW_DO: return compile_do(std::move(keyword));
+    case KW_FOR: return compile_for(std::move(keyword));
+    case KW_BREAK: return compile_break_or_continue(std::move(keyword), true);
+    case KW_CONTINUE: return compile_break_or_continue(std::move(keyword), false);
+    case KW_STOP: return compile_stop(std::move(keyword));
+    case KW_FUNCTION: return compile_model(std::move(keyword));
+    case KW_DATA: return read_observations(next_token());
+    case KW_PLOT: return compile_plot_statement(std::move(keyword), PK_PLOT);
+    case KW_RPLOT: return compile_plot_statement(std::move(keyword), PK_RPLOT);
+    case KW_NPLOT: return compile_plot_statement(std::move(keyword), PK_NPLOT);
+    case KW_SPLOT: return compile_plot_statement(std::move(keyword), PK_SPLOT);
+    case KW_OUTPUT: return compile_output_statement(std::move(keyword));
+    case KW_POUTPUT: return compile_poutput_statement(std::move(keyword));
+    case KW_COVARIANCE: case KW_TOLERANCE: case KW_TITLE: case KW_ITERATIONS: case KW_PRESOLUTION:
+    case KW_CONSTRAIN: case KW_SWEEP: case KW_ANGLETYPE: case KW_WIDTH: case KW_NOECHO:
+    case KW_CONFIDENCE: case KW_CORRELATE: case KW_DATASKIP:
+      return compile_setting_statement(std::move(keyword));
+    default:
+      return token_error(keyword.get(), "Unrecognized statement");
+  }
+}
+
+// Skips a statement too deeply nested to compile, braces balanced, so that
+// the rest of the file is still read statement by statement.
+void skip_nested_statement(TokenPtr token) {
+  int braces = 0;
+  runState.compileErrorCount++;
+  for (;;) {
+    if (is(*token, TK_END_OF_FILE)) return push_back_token(std::move(token));
+    if (is(*token, TK_LBRACE)) braces++;
+    if (is(*token, TK_RBRACE) && --braces <= 0) return;
+    if (is(*token, TK_SEMICOLON) && braces == 0) return;
+    token = next_token();
+  }
+}
+
+}  // namespace
+
+void reset_statements() { compilerState = CompilerState{}; }
+
+Instruction* emit_line(const Token* token) { return emit(OP_LINE, operand(token->line)); }
+
+void skip_statement() {
+  runState.compileErrorCount++;
+  for (;;) {
+    TokenPtr token = next_token();
+    if (is(*token, TK_SEMICOLON)) return;
+    if (is(*token, TK_END_OF_FILE)) return push_back_token(std::move(token));
+  }
+}
+
+bool expect_semicolon(const Token* statementToken) {
+  TokenPtr token = next_token();
+  if (is(*token, TK_SEMICOLON)) return true;
+  token_error(statementToken, "Missing semicolon at end of statement");
+  push_back_token(std::move(token));
+  return false;
+}
+
+void compile_statement() {
+  TokenPtr token = next_token();
+  if (is(*token, TK_END_OF_FILE)) return push_back_token(std::move(token));
+  if (compilerState.statementNesting >= MAX_STATEMENT_NESTING) {
+    if (!compilerState.nestingReported) token_error(token.get(), "Statements are nested too deeply");
+    compilerState.nestingReported = true;
+    return skip_nested_statement(std::move(token));
+  }
+  compilerState.statementNesting++;
+  switch (token->kind) {
+    case TK_NOT:
+      token_error(token.get(), "Misuse of '!' character (comments begin with '//')");
+      skip_statement();
+      break;
+    case TK_NUMBER:
+      token_error(token.get(), "Syntax error (missing DATA statement?)");
+      end_run(0);
+    case TK_SEMICOLON:
+      break;
+    case TK_LBRACE:
+      compile_block(std::move(token));
+      break;
+    case TK_RBRACE:
+      token_error(token.get(), "There is no matching open brace for this close brace");
+      break;
+    case TK_KEYWORD:
+      compile_keyword_statement(std::move(token));
+      break;
+    default:
+      compile_expression_statement(std::move(token));
+      break;
+  }
+  compilerState.statementNesting--;
+}
+
+void compile_program() {
+  for (;;) {
+    TokenPtr token = next_token();
+    bool end = is(*token, TK_END_OF_FILE);
+    push_back_token(std::move(token));
+    if (end) return;
+    compile_statement();
+  }
+}

@@ -1,0 +1,75 @@
+// symbols.h - the symbol table and the declaration statements.
+//
+// Every name of an analysis file is a Symbol: input variable, parameter,
+// work variable or array, constant, or an undeclared name.  Three numbered
+// tables list the input variables (25), parameters (25) and work variables
+// (30, the first three built in) in order of declaration.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lang/lexer.h"
+
+enum SymbolKind : std::uint8_t {
+  SK_UNDECLARED = 0,
+  SK_INPUT = 1,
+  SK_PARAMETER = 2,
+  SK_WORK = 3,
+  SK_CONSTANT = 4,
+};
+
+constexpr int MAX_INPUTS = 25;
+constexpr int MAX_PARAMETERS = 25;
+constexpr int MAX_WORK = 30;
+constexpr int MAX_ARRAY_SIZE = 8000;
+
+// Symbol flag bits.
+constexpr std::uint8_t SF_USED = 1;      // the name occurs in some expression
+constexpr std::uint8_t SF_IN_MODEL = 2;  // the name occurs in a FUNCTION or MODEL expression
+
+struct Symbol {
+  std::string name;              // as first written
+  double value = 0;              // current value of a scalar
+  double initialValue = 0;       // starting estimate of a parameter, initializer of a scalar
+  double lower = 0;              // parameter: lower limit; input variable: smallest observed value
+  double upper = 0;              // parameter: upper limit; input variable: largest observed value
+  std::int16_t index = 0;        // slot in the table of its kind
+  std::uint8_t dims = 0;         // 0 scalar, 1 or 2 array
+  std::int32_t dim1 = 0;         // array extents (dim2 only when dims is 2)
+  std::int32_t dim2 = 0;
+  std::vector<double> elements;  // dim1 (x dim2) values, row by row
+  SymbolKind kind = SK_UNDECLARED;
+  std::uint8_t flags = 0;        // SF_USED, SF_IN_MODEL
+};
+
+struct SymbolTable {
+  std::vector<std::unique_ptr<Symbol>> symbols;  // in order of creation; searched newest first
+  Symbol* inputs[MAX_INPUTS] = {};
+  int inputCount = 0;
+  Symbol* parameters[MAX_PARAMETERS] = {};
+  int parameterCount = 0;
+  Symbol* work[MAX_WORK] = {};
+  int workCount = 0;
+  Symbol* predicted = nullptr;  // built-in work variables, slots 0, 1 and 2
+  Symbol* residual = nullptr;
+  Symbol* obs = nullptr;
+};
+
+extern SymbolTable symbolTable;
+
+void reset_symbols();
+Symbol* define_symbol(const std::string& name);
+Symbol* define_kind(const std::string& name, SymbolKind kind);
+Symbol* find_symbol(const std::string& name);
+// find_symbol; an unknown name reports "Undefined variable name: %s" once and is defined.
+Symbol* need_symbol(const std::string& name);
+// An optional sign token and a number token; false (after the message) otherwise.
+bool read_signed_number(double& value);
+
+// Declaration statements, called with the keyword token already read.
+void compile_variables_statement(TokenPtr keyword);
+void compile_parameters_statement(TokenPtr keyword);
+void compile_double_statement(TokenPtr keyword, bool constant);

@@ -1,0 +1,44 @@
+// console.cpp - the screen is standard output, the keyboard standard input.
+#include "platform/console.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+std::string* screenCapture = nullptr;
+
+}  // namespace
+
+void screen_write(const std::string& text) {
+  if (screenCapture != nullptr) {
+    screenCapture->append(text);
+    return;
+  }
+  // Going through stdio and flushing keeps the screen in order with any other
+  // writer of standard output.
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void wait_for_key() {
+  // A captured screen belongs to a test, which has no one to press a key.
+  if (screenCapture != nullptr || isatty(STDIN_FILENO) == 0) return;
+  std::fflush(stdout);
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+  termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+  unsigned char key = 0;
+  while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+void set_screen_capture(std::string* sink) { screenCapture = sink; }

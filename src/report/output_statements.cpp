@@ -1,0 +1,68 @@
+// output_statements.cpp - the OUTPUT and POUTPUT statements.
+//
+// OUTPUT names the variables written for every observation, to a file or to
+// the listing; POUTPUT names the file for the final parameter estimates.
+#include "report/output_statements.h"
+
+#include <utility>
+
+#include "lang/settings.h"
+#include "lang/statements.h"
+#include "lang/symbols.h"
+#include "platform/number_format.h"
+#include "run/messages.h"
+
+namespace {
+
+// Reports at the offending token and skips the rest of the statement; a ";"
+// in its place goes back first so that it still ends this statement.
+void refuse(TokenPtr token, const std::string& message) {
+  token_error(token.get(), message);
+  push_back_token(std::move(token));
+  skip_statement();
+}
+
+}  // namespace
+
+void compile_output_statement(TokenPtr) {
+  TokenPtr token = next_token();
+  if (token->kind == TK_KEYWORD && token->keyword == KW_TO) {
+    TokenPtr file = next_token();
+    if (file->kind != TK_STRING) {
+      return refuse(std::move(file), "Syntax error.  File name must be in quotes.");
+    }
+    runSettings.outputPath = file->text;
+    runSettings.outputMode = 1;
+  } else {
+    push_back_token(std::move(token));
+    runSettings.outputPath.clear();
+    runSettings.outputMode = -1;
+  }
+  for (;;) {
+    TokenPtr item = next_token();
+    if (item->kind != TK_IDENTIFIER) return refuse(std::move(item), "Syntax error");
+    Symbol* symbol = need_symbol(item->text);
+    if (symbol->kind == SK_PARAMETER) token_error(item.get(), "A parameter may not be used with OUTPUT");
+    if (runSettings.outputItems.size() >= static_cast<std::size_t>(MAX_OUTPUT_ITEMS)) {
+      token_error(item.get(), format_text("QARTO can only handle %d output variables", MAX_OUTPUT_ITEMS));
+    } else {
+      runSettings.outputItems.push_back(symbol);
+    }
+    TokenPtr after = next_token();
+    if (after->kind == TK_SEMICOLON) {
+      // The statement compiler reads the ";" as the end of this statement.
+      push_back_token(std::move(after));
+      return;
+    }
+    if (after->kind != TK_COMMA) return refuse(std::move(after), "Syntax error");
+  }
+}
+
+void compile_poutput_statement(TokenPtr keyword) {
+  TokenPtr file = next_token();
+  if (file->kind != TK_STRING) {
+    return refuse(std::move(file), "Syntax error.  File name must be in quotes.");
+  }
+  runSettings.parameterOutputPath = file->text;
+  expect_semicolon(keyword.get());
+}

@@ -1,0 +1,38 @@
+// memory.cpp - memory blocks of the computation.
+#include "run/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "run/messages.h"
+#include "run/run_state.h"
+
+void* alloc_block(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+
+void* alloc_zeroed(std::size_t bytes) {
+  void* block = alloc_block(bytes);
+  if (block != nullptr) std::memset(block, 0, bytes);
+  return block;
+}
+
+void free_block(void* block) { std::free(block); }
+
+void out_of_memory() {
+  write_listing_text("Unable to allocate adequate memory to run program.\n");
+  end_run(0);
+}
+
+double* alloc_doubles(std::size_t count) {
+  if (count > std::numeric_limits<std::size_t>::max() / sizeof(double)) out_of_memory();
+  void* block = alloc_block(count * sizeof(double));
+  if (block == nullptr) out_of_memory();
+  return static_cast<double*>(block);
+}
+
+std::int16_t* alloc_shorts(std::size_t count) {
+  if (count > std::numeric_limits<std::size_t>::max() / sizeof(std::int16_t)) out_of_memory();
+  void* block = alloc_block(count * sizeof(std::int16_t));
+  if (block == nullptr) out_of_memory();
+  return static_cast<std::int16_t*>(block);
+}

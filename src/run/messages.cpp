@@ -1,0 +1,72 @@
+// messages.cpp - the output channels, the source echo and the error reports.
+#include "run/messages.h"
+
+#include <cstdio>
+
+#include "lang/lexer.h"
+#include "lang/source_reader.h"
+#include "platform/console.h"
+#include "platform/number_format.h"
+#include "run/run_state.h"
+
+namespace {
+
+void to_listing(const std::string& text) {
+  if (runState.listing != nullptr) std::fwrite(text.data(), 1, text.size(), runState.listing);
+}
+
+}  // namespace
+
+void write_report(const std::string& text) {
+  screen_write(text);
+  to_listing(text);
+}
+
+void write_listing_text(const std::string& text) {
+  if (runState.screenEcho) screen_write(text);
+  to_listing(text);
+}
+
+void write_screen_note(const std::string& text) { screen_write(text); }
+
+void write_listing_only(const std::string& text) { to_listing(text); }
+
+void plain_error(const std::string& text) {
+  write_report("--> Error: " + text + "\n");
+  runState.errorCount++;
+}
+
+void compile_error(const SourceLine* line, const std::string& text) {
+  std::string report = "--> Error: " + text + "\n";
+  if (line != nullptr) report += format_text("--> Error occurred on line %d\n", line->number);
+  write_report(report);
+  runState.compileErrorCount++;
+}
+
+void compile_warning(const SourceLine* line, const std::string& text) {
+  std::string report = "--> Warning: " + text + "\n";
+  if (line != nullptr) report += format_text("--> Problem occurred on line %d\n", line->number);
+  write_report(report);
+}
+
+void token_error(const Token* token, const std::string& text) {
+  compile_error(token != nullptr ? token->line : nullptr, text);
+}
+
+std::string expand_tabs(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\t') {
+      do out += ' ';
+      while (out.size() % 8 != 0);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void echo_line(const SourceLine& line) {
+  write_listing_text(format_text("%4d: %s\n", line.number, expand_tabs(line.text).c_str()));
+}

@@ -1,0 +1,31 @@
+// messages.h - the output channels, the source echo and the error reports.
+//
+// A report goes to the screen always and to the listing when it is open;
+// listing text goes to the listing and, while the screen echo is on, to the
+// screen; a screen note goes to the screen only.  Each message is formatted
+// once and written with identical text to every destination.
+#pragma once
+
+#include <string>
+
+struct SourceLine;
+struct Token;
+
+void write_report(const std::string& text);
+void write_listing_text(const std::string& text);
+void write_screen_note(const std::string& text);
+// Listing only, never the screen (the output data table written to the listing).
+void write_listing_only(const std::string& text);
+
+// "--> Error: %s\n"; counts one error of the run.
+void plain_error(const std::string& text);
+// "--> Error: %s\n" and, with a line, "--> Error occurred on line %d\n"; counts a compile error.
+void compile_error(const SourceLine* line, const std::string& text);
+// "--> Warning: %s\n" and, with a line, "--> Problem occurred on line %d\n"; counts nothing.
+void compile_warning(const SourceLine* line, const std::string& text);
+// compile_error at the token's line (no line when there is no token).
+void token_error(const Token* token, const std::string& text);
+// "%4d: %s\n" with tabs expanded to the next multiple of 8, as listing text.
+void echo_line(const SourceLine& line);
+// The text of a line with tabs expanded (columns counted from 0, stops every 8).
+std::string expand_tabs(const std::string& text);

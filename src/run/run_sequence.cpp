@@ -1,0 +1,74 @@
+// run_sequence.cpp - the order of a run: arguments, the analysis and
+// listing files, the built-in variable srand, the compiler, and the end.
+#include "run/run_sequence.h"
+
+#include <sys/stat.h>
+
+#include <new>
+
+#include "lang/compiler.h"
+#include "lang/symbols.h"
+#include "platform/number_format.h"
+#include "run/file_names.h"
+#include "run/messages.h"
+#include "run/run_state.h"
+
+namespace {
+
+// Opening the listing would destroy the analysis file when both names lead
+// to the same file (qarto fit.lst), so that case is refused like an
+// unwritable listing.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+int run(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    plain_error("You must specify an analysis file name as the first argument.");
+    return 1;
+  }
+  runState.analysisPath = with_default_extension(arguments[0], "qvf");
+  runState.source = open_input_file(runState.analysisPath);
+  if (runState.source == nullptr) {
+    plain_error(format_text("Unable to open analysis file: %s", runState.analysisPath.c_str()));
+    return 1;
+  }
+  runState.listingPath =
+      arguments.size() >= 2 ? with_default_extension(arguments[1], "lst") : derived_listing_path(runState.analysisPath);
+  if (!same_file(runState.analysisPath, runState.listingPath)) {
+    runState.listing = std::fopen(runState.listingPath.c_str(), "w");
+  }
+  if (runState.listing == nullptr) {
+    plain_error(format_text("Unable to open listing file: %s", runState.listingPath.c_str()));
+  }
+  runState.srandSymbol = define_symbol("srand");
+  runState.srandSymbol->value = 1.0;
+  runState.program = compile_analysis();
+  if (runState.program == nullptr) runState.errorCount++;
+  // The computation runs here once the fitting engine is connected; until
+  // then a clean compile ends after the echo and its messages.
+  return 0;
+}
+
+}  // namespace
+
+int run_qarto(const std::vector<std::string>& arguments) {
+  reset_compiler();
+  reset_run_state();
+  int exitCode = 0;
+  try {
+    exitCode = run(arguments);
+  } catch (const RunEnd& end) {
+    exitCode = end.exitCode;
+  } catch (const std::bad_alloc&) {
+    write_listing_text("Unable to allocate adequate memory to run program.\n");
+    exitCode = 0;
+  }
+  if (runState.listing != nullptr) {
+    std::fclose(runState.listing);
+    runState.listing = nullptr;
+  }
+  return exitCode;
+}

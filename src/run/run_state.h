@@ -1,0 +1,37 @@
+// run_state.h - the run-wide record of QARTO and the way a run ends.
+//
+// One instance of RunState lives for the whole run.  Every fatal end of a
+// run (missing analysis file, fatal data error, exhausted memory ...) throws
+// RunEnd, which unwinds to main; main closes the listing and returns the
+// exit code, so no code deep inside calls exit().
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct Symbol;
+struct Instruction;
+
+struct RunState {
+  std::string analysisPath;        // analysis file name after the default-extension rule
+  std::string listingPath;         // listing file name, given or derived
+  std::FILE* source = nullptr;     // the file the lexer reads now: analysis file or an include file
+  std::FILE* listing = nullptr;    // the open listing, or null when it could not be opened
+  long long errorCount = 0;        // errors counted in the run; the computation runs only at 0
+  long long compileErrorCount = 0; // compile errors; the compiler returns no code when above 0
+  bool screenEcho = true;          // listing text is shown on the screen too (NOECHO clears it)
+  Instruction* program = nullptr;  // the compiled statement code, or null
+  Symbol* srandSymbol = nullptr;   // the built-in variable srand
+};
+
+extern RunState runState;
+
+// Thrown to end the run from anywhere; caught only by the run sequence.
+struct RunEnd {
+  int exitCode;
+};
+
+[[noreturn]] void end_run(int exitCode);
+
+// Closes the files of the previous run and puts every field back to its start value.
+void reset_run_state();
