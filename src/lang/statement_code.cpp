@@ -15,9 +15,11 @@ Instruction* new_block() {
 
 }  // namespace
 
-void reset_code() {
-  // The trees belong to the code that points at them.
-  for (auto& block : codeState.blocks) {
+namespace {
+
+// The trees belong to the code that points at them.
+void release_blocks(CodeState& state) {
+  for (auto& block : state.blocks) {
     for (int i = 0; i < CODE_BLOCK_SLOTS; ++i) {
       Instruction& ins = block[i];
       if (ins.opcode == OP_EXPR || ins.opcode == OP_JUMP_IF_ZERO) free_tree(ins.a.node);
@@ -25,8 +27,15 @@ void reset_code() {
       ins = Instruction{};
     }
   }
-  codeState = CodeState{};
+  state.blocks.clear();
+  state.used = 0;
 }
+
+}  // namespace
+
+CodeState::~CodeState() { release_blocks(*this); }
+
+void reset_code() { release_blocks(codeState); }
 
 void start_code() {
   reset_code();

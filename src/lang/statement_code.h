@@ -41,6 +41,10 @@ constexpr int CODE_BLOCK_SLOTS = 100;
 struct CodeState {
   std::vector<std::unique_ptr<Instruction[]>> blocks;  // every block, in order
   int used = 0;  // instructions appended to the newest block
+  CodeState() = default;
+  CodeState(const CodeState&) = delete;
+  CodeState& operator=(const CodeState&) = delete;
+  ~CodeState();  // the trees the code points at go with it
 };
 
 extern CodeState codeState;
