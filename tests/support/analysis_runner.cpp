@@ -1,6 +1,7 @@
 // analysis_runner.cpp - runs QARTO on analysis texts for the tests.
 #include "support/analysis_runner.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +21,11 @@ std::string make_directory() {
   return pattern;
 }
 
+// Writes a file, making its directories first ("sub/fit.qvf").
 void write_file(const std::string& path, const std::string& contents) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0755);
+  }
   std::ofstream out(path, std::ios::binary);
   out << contents;
 }

@@ -1,0 +1,109 @@
+// The command line and the run sequence, through the qarto executable.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/analysis_runner.h"
+
+namespace {
+
+const char* const program = "PARAMETERS p;\nFUNCTION p;\n";
+const char* const echoed = "   1: PARAMETERS p;\n   2: FUNCTION p;\n";
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string read(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(RunSequence, NoArgumentsIsAnErrorWithCodeOne) {
+  RunOutput out = run_qarto_exe({}, {});
+  EXPECT_EQ(out.exitCode, 1);
+  EXPECT_EQ(out.screen, "--> Error: You must specify an analysis file name as the first argument.\n");
+  EXPECT_EQ(read(out.directory + "/stderr.out"), "");
+}
+
+TEST(RunSequence, FileNamesAndListingNames) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* analysis;  // the file present
+    const char* listing;   // the listing expected
+  } cases[] = {
+      {{"MODEL"}, "MODEL.QVF", "MODEL.LST"},
+      {{"model"}, "model.qvf", "model.lst"},
+      {{"a.b"}, "a.b", "a.lst"},
+      {{"fit2", "prog2"}, "fit2.qvf", "prog2.lst"},
+      {{"fit2", "OUT"}, "fit2.qvf", "OUT.LST"},
+      {{"fit2", "res.txt", "ignored", "too"}, "fit2.qvf", "res.txt"},
+      {{"sub/fit"}, "sub/fit.qvf", "sub/fit.lst"},
+      {{"sub.d/Fit"}, "sub.d/Fit.qvf", "sub.d/Fit.lst"},
+  };
+  for (const Case& c : cases) {
+    std::string name = c.analysis;
+    ExtraFiles files = {{name, program}};
+    RunOutput out = run_qarto_exe(c.arguments, files, c.listing);
+    EXPECT_EQ(out.exitCode, 0) << name;
+    EXPECT_EQ(out.listing, echoed) << name << " -> " << c.listing;
+    EXPECT_EQ(out.screen, echoed);
+  }
+}
+
+TEST(RunSequence, MissingAnalysisFile) {
+  for (const char* argument : {"nothere", "nothere.txt", "missing/dir/fit"}) {
+    RunOutput out = run_qarto_exe({argument}, {});
+    std::string name = argument;
+    if (name.find('.') == std::string::npos) name += ".qvf";
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(out.screen, "--> Error: Unable to open analysis file: " + name + "\n");
+    EXPECT_FALSE(exists(out.directory + "/nothere.lst"));
+  }
+}
+
+TEST(RunSequence, ADirectoryIsNotAnAnalysisFile) {
+  RunOutput setup = run_qarto_exe({}, {});
+  ::mkdir((setup.directory + "/fit.qvf").c_str(), 0755);
+  std::string command = "cd '" + setup.directory + "' && '" + QARTO_EXE + "' fit </dev/null >screen.out 2>&1";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(read(setup.directory + "/screen.out"), "--> Error: Unable to open analysis file: fit.qvf\n");
+}
+
+TEST(RunSequence, UnwritableListingStillCompilesOnTheScreen) {
+  RunOutput setup = run_qarto_exe({}, {});
+  std::ofstream(setup.directory + "/fit.qvf") << "PARAMETERS p;\nFUNCTION p\n";
+  ::mkdir((setup.directory + "/fit.lst").c_str(), 0755);
+  std::string command = "cd '" + setup.directory + "' && '" + QARTO_EXE + "' fit </dev/null >screen.out 2>err.out";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read(setup.directory + "/screen.out"),
+            "--> Error: Unable to open listing file: fit.lst\n   1: PARAMETERS p;\n   2: FUNCTION p\n"
+            "--> Error: Missing semicolon at end of statement\n--> Error occurred on line 2\n");
+  EXPECT_EQ(read(setup.directory + "/err.out"), "");
+}
+
+TEST(RunSequence, ListingNeverOverwritesTheAnalysisFile) {
+  RunOutput out = run_qarto_exe({"fit.lst"}, {{"fit.lst", program}});
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(read(out.directory + "/fit.lst"), program);
+  EXPECT_EQ(out.screen, std::string("--> Error: Unable to open listing file: fit.lst\n") + echoed);
+}
+
+TEST(RunSequence, CompileErrorsAreListedAndNothingIsComputed) {
+  RunOutput out = run_qarto_exe({"bad"}, {{"bad.qvf", "PARAMETERS p;\nx = 1;\nFUNCTION p;\n"}}, "bad.lst");
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.listing,
+            "   1: PARAMETERS p;\n   2: x = 1;\n--> Error: Undefined variable name: x\n--> Error occurred on line 2\n"
+            "   3: FUNCTION p;\n");
+  EXPECT_EQ(out.screen, out.listing);
+}
+
+}  // namespace
