@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
@@ -51,6 +52,11 @@ double scale(double value, long long exponent) {
   return value;
 }
 
+// strtod of digits with at most one point and an exponent; "." alone is 0.
+double decimal_value(const std::string& decimal) {
+  return decimal.empty() ? 0.0 : std::strtod(decimal.c_str(), nullptr);
+}
+
 [[noreturn]] void data_error(const std::string& text) {
   write_report(text);
   end_run(0);
@@ -71,11 +77,10 @@ void read_records(std::FILE* file) {
   const int v = symbolTable.inputCount;
   const int p = symbolTable.parameterCount;
   std::string line;
-  for (int skipped = 0; skipped < runSettings.dataSkip; ++skipped) {
-    if (!read_raw_line(file, line)) return;
-  }
+  bool more = true;
+  for (int skipped = 0; more && skipped < runSettings.dataSkip; ++skipped) more = read_raw_line(file, line);
   ObservationTable& table = observationTable;
-  while (read_raw_line(file, line)) {
+  while (more && read_raw_line(file, line)) {
     if (table.count >= table.limit) {
       write_report(format_text("With %d variables and %d parameters,\n", v, p));
       data_error(format_text("you are limited to at most %d observation records\n", table.limit));
@@ -91,15 +96,14 @@ void read_records(std::FILE* file) {
         data_error(format_text("Data record %ld has too few values: %s\n", record, text.c_str()));
       }
       DataNumber number = scan_data_number(text, pos);
-      std::string shown = text.substr(pos);
+      // The messages show the line from the start of this value.
+      const char* shown = text.c_str() + pos;
       if (number.status == DS_INVALID_CHARACTER) {
-        data_error(format_text("Invalid character on data record %ld: %s\n", record, shown.c_str()));
+        data_error(format_text("Invalid character on data record %ld: %s\n", record, shown));
       }
-      if (number.status == DS_TWO_POINTS) {
-        data_error(format_text("Two decimal points in number: %s\n", shown.c_str()));
-      }
+      if (number.status == DS_TWO_POINTS) data_error(format_text("Two decimal points in number: %s\n", shown));
       if (!std::isfinite(number.value)) {
-        data_error(format_text("Invalid numeric value on data record %ld: %s\n", record, shown.c_str()));
+        data_error(format_text("Invalid numeric value on data record %ld: %s\n", record, shown));
       }
       double value = number.value;
       table.values[static_cast<std::size_t>(table.count) * v + j] = value;
@@ -139,25 +143,36 @@ DataNumber scan_data_number(const std::string& text, std::size_t position) {
     result.end = i;
     return result;
   }
-  double field = 0, total = 0;
+  // Two readings of the same characters.  The value is the nearest double
+  // of the written decimal, converted as the lexer converts constants, so a
+  // datum and a constant of the same text compare equal.  The digit-by-digit
+  // reading, whose powers of ten overflow as soon as the written exponent
+  // does, decides whether the value is usable at all: 0e999 is refused.
+  std::string fieldText;            // the current base-60 field, point included
+  double fieldsBefore = 0;          // the fields before it, in its unit
+  double digits = 0, digitTotal = 0;
   bool point = false, colon = false;
-  long long fractionDigits = 0;
+  long long digitsAfterPoint = 0;
   for (; i < n && (is_digit(text[i]) || text[i] == '.' || text[i] == ':'); ++i) {
     char c = text[i];
     if (is_digit(c)) {
-      field = field * 10 + (c - '0');
-      fractionDigits = std::min(fractionDigits + 1, DIGIT_COUNT_CAP);
+      fieldText += c;
+      digits = digits * 10 + (c - '0');
+      digitsAfterPoint = std::min(digitsAfterPoint + 1, DIGIT_COUNT_CAP);
     } else if (c == '.') {
       if (point) {
         result.status = DS_TWO_POINTS;
         result.end = i;
         return result;
       }
+      fieldText += c;
       point = true;
-      fractionDigits = 0;
+      digitsAfterPoint = 0;
     } else {
-      total = (field + total) * 60;
-      field = 0;
+      fieldsBefore = (fieldsBefore + decimal_value(fieldText)) * 60;
+      fieldText.clear();
+      digitTotal = (digits + digitTotal) * 60;
+      digits = 0;
       colon = true;
     }
   }
@@ -172,15 +187,27 @@ DataNumber scan_data_number(const std::string& text, std::size_t position) {
     for (; i < n && is_digit(text[i]); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), DIGIT_COUNT_CAP);
     if (negativeExponent) exponent = -exponent;
   }
-  double value;
+  result.end = i;
+
+  double digitValue;
   if (point && colon) {
     // The digits after the point belong to the last field only: 1:30.5 is 90.5.
-    value = scale(total + scale(field, -fractionDigits), exponent);
+    digitValue = scale(digitTotal + scale(digits, -digitsAfterPoint), exponent);
   } else {
-    value = scale(total + field, point ? exponent - fractionDigits : exponent);
+    digitValue = scale(digitTotal + digits, point ? exponent - digitsAfterPoint : exponent);
   }
+  double value;
+  if (!colon) {
+    std::string decimal = fieldText;
+    if (exponent != 0) decimal += "e" + std::to_string(exponent);
+    value = decimal_value(decimal);
+  } else {
+    value = fieldsBefore + decimal_value(fieldText);
+    if (value != 0 && exponent > 0) value *= std::pow(10.0, static_cast<double>(exponent));
+    if (value != 0 && exponent < 0) value /= std::pow(10.0, static_cast<double>(-exponent));
+  }
+  if (!std::isfinite(digitValue)) value = digitValue;
   result.value = negative ? -value : value;
-  result.end = i;
   return result;
 }
 

@@ -78,14 +78,18 @@ double elliptic_general(double x, double kc, double a, double b);
 // kc = 0 (where the integral diverges) gives infinity; NaN, an infinite kc or
 // p <= 0 gives NaN.
 double elliptic_complete(double kc, double p, double a, double b);
-// Legendre's F(phi, k) with k = sin alpha (EI1); alpha and phi in the angle unit.
+// Legendre's F(phi, k) with k = sin alpha (EI1); alpha and phi in the angle
+// unit.  From phi = 1.5707963267948866 radians on, the value is EIC1(alpha).
+// "Error: Invalid first argument to EI1 function\n" (value 0) when 1 - k^2 < 0.
 double elliptic_ei1(double alpha, double phi);
-// Legendre's E(phi, k) with k = sin alpha (EI2).
+// Legendre's E(phi, k) with k = sin alpha (EI2); the complete case is
+// EIC2(alpha).  "Error: Invalid first argument to EI2 function\n" when 1 - k^2 < 0.
 double elliptic_ei2(double alpha, double phi);
 // The complete integral K(k) with k = sin alpha (EIC1); 0 after
 // "Error: Invalid argument to EIC1 function\n" when k^2 >= 1.
 double elliptic_eic1(double alpha);
-// The complete integral E(k) with k = sin alpha (EIC2).
+// The complete integral E(k) with k = sin alpha (EIC2); 0 after
+// "Error: Invalid argument to EIC2 function\n" when 1 - k^2 < 0.
 double elliptic_eic2(double alpha);
 
 // The x at which the standard normal distribution function is y.  y <= 0

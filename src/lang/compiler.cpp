@@ -2,6 +2,7 @@
 // the whole analysis file, the final stop and the program check.
 #include "lang/compiler.h"
 
+#include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "lang/expr_parser.h"
 #include "lang/lexer.h"
@@ -21,6 +22,7 @@ void reset_compiler() {
   reset_settings();
   reset_observations();
   reset_symbols();
+  reset_interpreter();
 }
 
 Instruction* compile_analysis() {

@@ -18,6 +18,9 @@ namespace {
 
 // The bound on width and precision in a user-written PRINTF format.
 constexpr int kUserFieldLimit = 500;
+// PRINTF: the widest field and the most conversions it converts.
+constexpr int kPrintfFieldLimit = 200;
+constexpr int kPrintfConversions = 10;
 
 struct ConversionSpec {
   std::string flags;      // each of "-+ #0" at most once, in that order
@@ -244,6 +247,14 @@ std::string format_double_list(const char* format, const double* values, int cou
   return out;
 }
 
+// A spec that PRINTF converts: a double conversion with at most the l length
+// and written, bounded width and precision.
+bool printf_convertible(const ConversionSpec& spec) {
+  return is_double_conversion(spec.conversion) && (spec.length.empty() || spec.length == "l") &&
+         !spec.widthStar && !spec.precisionStar && spec.width <= kPrintfFieldLimit &&
+         spec.precision <= kPrintfFieldLimit;
+}
+
 }  // namespace
 
 std::string format_text(const char* format, ...) {
@@ -285,4 +296,29 @@ std::string format_number(const char* format, double value) {
 
 std::string format_doubles(const char* format, const double* values, int count) {
   return format_double_list(format, values, count, kUserFieldLimit);
+}
+
+std::string format_printf(const char* format, const double* values, int count) {
+  std::string out;
+  if (format == nullptr) return out;
+  int next = 0;
+  std::size_t at = 0;
+  while (format[at] != '\0') {
+    if (format[at] != '%') {
+      out += format[at++];
+      continue;
+    }
+    ConversionSpec spec = parse_spec(format, at);
+    if (spec.conversion == '%' && spec.end == at + 2) {
+      out += '%';
+    } else if (next < kPrintfConversions && printf_convertible(spec)) {
+      double value = (values != nullptr && next < count) ? values[next] : 0.0;
+      next++;
+      out += format_floating(spec, "", value);
+    } else {
+      out.append(format + at, spec.end - at);
+    }
+    at = spec.end;
+  }
+  return out;
 }

@@ -17,3 +17,9 @@ std::string format_number(const char* format, double value);
 // (0 once they run out); conversions that cannot take a double are copied
 // as text, and widths and precisions are bounded so no text grows without limit.
 std::string format_doubles(const char* format, const double* values, int count);
+// The PRINTF built-in's own reading of a user format: only conversions that
+// take a double (f F e E g G a A, with flags, width, precision and at most
+// the length l) and %% are converted; any other conversion, a * width or
+// precision, a width or precision above 200, and every conversion after the
+// tenth stay literal text.  Conversion k takes values[k] (0 from `count` on).
+std::string format_printf(const char* format, const double* values, int count);

@@ -66,14 +66,6 @@ bool read_variable_option(const char* option, Symbol*& variable) {
 
 // A DOMAIN bound; false after a skip.
 bool read_bound(double& value) {
-  TokenPtr first = next_token();
-  if (first->kind == TK_SEMICOLON || first->kind == TK_END_OF_FILE) {
-    // read_signed_number would drop the ";" and the skip would then eat the
-    // next statement, so a bound missing at the end is reported here.
-    refuse(std::move(first), "Syntax error: numeric value missing");
-    return false;
-  }
-  push_back_token(std::move(first));
   if (read_signed_number(value)) return true;
   skip_statement();
   return false;

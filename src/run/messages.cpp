@@ -70,3 +70,8 @@ std::string expand_tabs(const std::string& text) {
 void echo_line(const SourceLine& line) {
   write_listing_text(format_text("%4d: %s\n", line.number, expand_tabs(line.text).c_str()));
 }
+
+void write_listing_text_pair(const std::string& screenText, const std::string& listingText) {
+  if (runState.screenEcho) screen_write(screenText);
+  to_listing(listingText);
+}

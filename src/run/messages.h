@@ -16,6 +16,8 @@ void write_listing_text(const std::string& text);
 void write_screen_note(const std::string& text);
 // Listing only, never the screen (the output data table written to the listing).
 void write_listing_only(const std::string& text);
+// Listing text whose screen copy differs from its listing copy.
+void write_listing_text_pair(const std::string& screenText, const std::string& listingText);
 
 // "--> Error: %s\n"; counts one error of the run.
 void plain_error(const std::string& text);

@@ -6,7 +6,12 @@
 
 #include <new>
 
+#include "fit/engine_state.h"
+#include "fit/fit_driver.h"
 #include "lang/compiler.h"
+#include "platform/random.h"
+#include "report/final_results.h"
+#include "run/computation.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "run/file_names.h"
@@ -47,8 +52,10 @@ int run(const std::vector<std::string>& arguments) {
   runState.srandSymbol->value = 1.0;
   runState.program = compile_analysis();
   if (runState.program == nullptr) runState.errorCount++;
-  // The computation runs here once the fitting engine is connected; until
-  // then a clean compile ends after the echo and its messages.
+  if (runState.errorCount == 0) {
+    seed_random_from_value(runState.srandSymbol->value);
+    run_computation();
+  }
   return 0;
 }
 
@@ -57,6 +64,10 @@ int run(const std::vector<std::string>& arguments) {
 int run_qarto(const std::vector<std::string>& arguments) {
   reset_compiler();
   reset_run_state();
+  reset_computation();
+  reset_fit_outcome();
+  reset_final_results();
+  reset_engine_state();
   int exitCode = 0;
   try {
     exitCode = run(arguments);

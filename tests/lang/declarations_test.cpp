@@ -25,7 +25,6 @@ TEST(Declarations, ParameterValuesAndOptionalCommas) {
     Symbol* s = symbolTable.parameters[i];
     EXPECT_EQ(s->name, names[i]);
     EXPECT_EQ(s->index, i);
-    EXPECT_EQ(s->value, expected[i]);
     EXPECT_EQ(s->initialValue, expected[i]);
     EXPECT_EQ(s->lower, -1e50);
     EXPECT_EQ(s->upper, 1e50);
@@ -119,7 +118,7 @@ const MessageCase messages[] = {
     {"VARIABLES a b;", "Syntax error", 2},
     {"PARAMETERS q = 1 + ;", "Syntax error", 2},
     {"PARAMETERS q = p;", "Only a constant expression may be specified.", 2},
-    {"DOUBLE d = SQRT(4);", "Only a constant expression may be specified.", 2},
+    {"DOUBLE d = RANDOM();", "Only a constant expression may be specified.", 2},
 };
 
 class DeclarationMessages : public ::testing::TestWithParam<MessageCase> {};

@@ -1,6 +1,7 @@
 // Code shapes of the executable statements, read back through the code dump.
 #include <gtest/gtest.h>
 
+#include "run/run_state.h"
 #include "support/analysis_runner.h"
 #include "support/code_dump.h"
 
@@ -52,7 +53,7 @@ TEST_P(StatementShape, CompilesToItsCode) {
   const ShapeCase& c = GetParam();
   std::string source = std::string("DOUBLE a, b, c, i;\n") + c.statement + "\nPARAMETERS p;\nFUNCTION p;\n";
   RunOutput out = run_analysis(source);
-  ASSERT_EQ(out.screen.find("--> Error"), std::string::npos) << out.screen;
+  ASSERT_NE(runState.program, nullptr) << out.screen;
   EXPECT_EQ(dump_code(), c.code);
 }
 

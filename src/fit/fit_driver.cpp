@@ -1,0 +1,119 @@
+// fit_driver.cpp - one fit: the engine's options from the run settings,
+// the residual routine that runs the model, and the fit's results.
+#include "fit/fit_driver.h"
+
+#include <cmath>
+
+#include "exec/interpreter.h"
+#include "exec/observations.h"
+#include "fit/engine_arrays.h"
+#include "fit/iteration_trace.h"
+#include "fit/nl2sol_iteration.h"
+#include "fit/solve_least_squares.h"
+#include "lang/settings.h"
+#include "lang/symbols.h"
+
+FitOutcome fitOutcome;
+
+namespace {
+
+// Runs the engine from the parameters' current values; `x` receives the final point.
+StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
+  IntegerArray iv{ivBase};
+  RealArray v{vBase};
+  const int p = symbolTable.parameterCount;
+  set_defaults(iv, v);
+  iv(ivCovariancePrint) = 0;
+  iv(ivCovarianceRequest) = runSettings.covarianceRequest;
+  iv(ivEvaluationLimit) = 16000;
+  // The engine keeps the low 16 bits of the limit; ITERATIONS is at most 32767.
+  iv(ivIterationLimit) = static_cast<std::int16_t>(runSettings.maxIterations);
+  iv(ivSummaryLevel) = 0;
+  iv(ivPrintNonDefault) = 0;
+  iv(ivSolutionPrint) = 0;
+  iv(ivStatisticsPrint) = 0;
+  iv(ivInitialPrint) = 0;
+  v(32) = runSettings.tolerance;
+  reset_work_values();
+  for (int k = 0; k < p; ++k) x[k] = symbolTable.parameters[k]->value;
+
+  set_iteration_display(show_iteration);
+  // The engine counts observations in 16 bits; the observation limit keeps N far below that.
+  solve_least_squares(static_cast<std::int16_t>(observationTable.count), static_cast<std::int16_t>(p), x,
+                      compute_residuals, ivBase, vBase);
+  set_iteration_display(nullptr);
+
+  int code = iv(ivCode);
+  StopCode stop = stop_code_for(code);
+  double* covariance = fitOutcome.covariance;
+  if (code >= 16) {
+    // A rejected input check leaves the result entries unset.
+    fitOutcome.iterations = 0;
+    fitOutcome.objective = 0;
+    fitOutcome.covarianceStatus = 0;
+  } else {
+    fitOutcome.covarianceStatus = iv(ivCovarianceResult);
+    fitOutcome.iterations = iv(31);
+    fitOutcome.objective = 2 * v(10);
+  }
+  if (fitOutcome.covarianceStatus > 0 && code < 16) {
+    const double* packed = v.at(fitOutcome.covarianceStatus);
+    for (int i = 0; i < p; ++i) {
+      for (int j = 0; j <= i; ++j) covariance[i * p + j] = *packed++;
+    }
+    for (int i = 0; i < p; ++i) {
+      for (int j = i + 1; j < p; ++j) covariance[i * p + j] = covariance[j * p + i];
+    }
+  } else {
+    runSettings.covarianceRequest = 0;
+    runSettings.printCovariance = false;
+    for (int k = 0; k < p * p; ++k) covariance[k] = 0.0;
+  }
+  return stop;
+}
+
+}  // namespace
+
+void reset_fit_outcome() { fitOutcome = FitOutcome{}; }
+
+StopCode fit_model(std::int16_t* iv, double* v) {
+  double x[MAX_PARAMETERS] = {};
+  StopCode stop = run_engine(iv, v, x);
+  for (int k = 0; k < symbolTable.parameterCount; ++k) symbolTable.parameters[k]->value = x[k];
+  return stop;
+}
+
+void reset_work_values() {
+  for (int k = 0; k < symbolTable.workCount; ++k) symbolTable.work[k]->value = symbolTable.work[k]->initialValue;
+  if (observationTable.count > 0 && !observationTable.values.empty()) {
+    for (int k = 0; k < symbolTable.inputCount; ++k) symbolTable.inputs[k]->value = observationTable.values[k];
+  }
+}
+
+void compute_residuals(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r) {
+  for (int k = 0; k < p; ++k) {
+    Symbol* parameter = symbolTable.parameters[k];
+    if (parameter->lower > x[k]) x[k] = parameter->lower;
+    if (parameter->upper < x[k]) x[k] = parameter->upper;
+    parameter->value = x[k];
+  }
+  if (runSettings.functionMinimization) {
+    double f = 0;
+    bool ok = run_model(0, nullptr, &f, nullptr);
+    r[0] = std::sqrt(std::fabs(f)) / std::sqrt(static_cast<double>(observationTable.count));
+    for (int i = 1; i < n; ++i) r[i] = r[0];
+    // A value that is not finite cannot lead to a convergence of any kind.
+    if (!ok || !std::isfinite(r[0])) nf = 0;
+    return;
+  }
+  reset_work_values();
+  for (int i = 0; i < n; ++i) {
+    double model = 0, observed = 0;
+    bool ok = run_model(i, nullptr, &model, &observed);
+    r[i] = model - observed;
+    if (!ok || !std::isfinite(r[i])) {
+      nf = 0;
+      return;
+    }
+  }
+}

@@ -1,0 +1,487 @@
+// nl2sol_iteration.cpp - the reverse-communication iteration of NL2SOL.
+#include "fit/nl2sol_iteration.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "fit/assess_step.h"
+#include "fit/covariance.h"
+#include "fit/linear_algebra.h"
+#include "fit/trust_region_step.h"
+
+namespace {
+
+IterationDisplay iterationDisplay;
+
+// IV counters stop at the 16-bit range instead of wrapping.
+void add_to(std::int16_t& counter, int amount) {
+  const int value = counter + amount;
+  counter = static_cast<std::int16_t>(value > INT16_MAX ? INT16_MAX
+                                      : value < INT16_MIN ? INT16_MIN : value);
+}
+
+std::int16_t negative_of(std::int16_t subscript) {
+  return static_cast<std::int16_t>(-std::abs(static_cast<int>(subscript)));
+}
+
+// The vectors laid out in V on a fresh start, found through their IV subscripts.
+struct Layout {
+  double* jtol;
+  double* d0;
+  double* s;
+  double* x0;
+  double* step;
+  double* savedStep;
+  double* scaledGradient;
+  double* gradient;
+  double* yWork;
+  double* rDiagonal;
+  double* savedResiduals;
+  double* qtResiduals;
+  double* h;
+  double* w;
+  double* l;
+  std::int16_t* pivot;
+};
+
+Layout layout_of(IntegerArray iv, RealArray v, int p) {
+  Layout lay;
+  lay.jtol = v.at(vColumnTolerance);
+  lay.d0 = v.at(vColumnTolerance + p);
+  lay.s = v.at(iv(ivSecant));
+  lay.x0 = v.at(iv(ivX0));
+  lay.step = v.at(iv(ivStep));
+  lay.savedStep = v.at(iv(ivSavedStep));
+  lay.scaledGradient = v.at(iv(ivScaledGradient));
+  lay.gradient = v.at(iv(ivGradient));
+  lay.yWork = v.at(iv(ivYWork));
+  lay.rDiagonal = v.at(iv(ivRDiagonal));
+  lay.savedResiduals = v.at(iv(ivSavedResiduals));
+  lay.qtResiduals = v.at(iv(ivQtResiduals));
+  lay.h = v.at(std::abs(static_cast<int>(iv(ivHessian))));
+  lay.w = v.at(iv(ivWork));
+  lay.l = v.at(iv(ivLower));
+  lay.pivot = iv.at(ivPivot);
+  return lay;
+}
+
+void fresh_layout(IntegerArray iv, int n, int p) {
+  const int pp = p * (p + 1) / 2;
+  int next = vColumnTolerance + 2 * p;
+  auto place = [&](IvSlot slot, int length) {
+    iv(slot) = static_cast<std::int16_t>(next);
+    next += length;
+  };
+  place(ivSecant, pp);
+  place(ivX0, p);
+  place(ivStep, p);
+  place(ivSavedStep, p);
+  place(ivScaledGradient, p);
+  place(ivGradient, p);
+  place(ivYWork, p);
+  place(ivRDiagonal, p);
+  place(ivSavedResiduals, n);
+  place(ivQtResiduals, n);
+  place(ivHessian, pp);
+  place(ivWork, 4 * p + 7);
+  place(ivLower, pp);
+}
+
+inline const double* column(const double* j, int nn, int k) {
+  return j + static_cast<long>(k - 1) * nn;
+}
+
+// R of the QR factorisation into H as the packed lower triangle of R^T.
+void copy_factor(const Layout& lay, const double* j, int nn, int p) {
+  for (int i = 1; i <= p; ++i) {
+    double* row = lay.h + packed_index(i, 1);
+    copy_vector(i - 1, row, column(j, nn, i));
+    row[i - 1] = lay.rDiagonal[i - 1];
+  }
+}
+
+// H := D^-1 (J^T J + S) D^-1, from J itself or from its pivoted QR factor.
+void augmented_hessian(const Layout& lay, IntegerArray iv, const double* d, const double* j,
+                       int n, int nn, int p) {
+  const double* s = lay.s;
+  if (iv(ivLmState) == -1) {
+    for (int i = 1; i <= p; ++i) {
+      for (int k = 1; k <= i; ++k) {
+        const long at = packed_index(i, k);
+        const double t = dot_product(n, column(j, nn, i), column(j, nn, k)) + s[at];
+        lay.h[at] = (1.0 / d[i - 1]) * t / d[k - 1];
+      }
+    }
+    return;
+  }
+  const double* rd = lay.rDiagonal;
+  for (int i = 1; i <= p; ++i) {
+    const int pi = lay.pivot[i - 1];
+    const double* ri = column(j, nn, i);  // R(1..i-1, i)
+    for (int k = 1; k <= i; ++k) {
+      const int pk = lay.pivot[k - 1];
+      double t;
+      if (k == i) {
+        t = rd[i - 1] * rd[i - 1] + dot_product(i - 1, ri, ri);
+      } else if (k == 1) {
+        t = rd[0] * ri[0];
+      } else {
+        t = dot_product(k - 1, ri, column(j, nn, k)) + rd[k - 1] * ri[k - 1];
+      }
+      const long at = pi >= pk ? packed_index(pi, pk) : packed_index(pk, pi);
+      lay.h[at] = (t + s[at]) / (d[pi - 1] * d[pk - 1]);
+    }
+  }
+}
+
+}  // namespace
+
+void set_iteration_display(IterationDisplay display) { iterationDisplay = std::move(display); }
+
+void iteration_summary(const double* /*d*/, IntegerArray iv, int /*p*/, RealArray v,
+                       const double* /*x*/) {
+  if (iv(ivPrintUnit) == 0) return;
+  const int code = iv(ivCode);
+  if (code < 2 || code > 15) return;
+  if (iterationDisplay) iterationDisplay(iv, v);
+}
+
+void update_scale(double* d, IntegerArray iv, const double* j, int n, int nn, int p,
+                  RealArray v) {
+  const int kind = iv(ivScaleUpdate);
+  if (!(kind == 1 || (kind > 1 && iv(ivIterations) == 0))) return;
+  const double* jtol = v.at(vColumnTolerance);
+  const double* d0 = v.at(vColumnTolerance + p);
+  const double* s = v.at(iv(ivSecant));
+  const double dfac = v(vDfac);
+  for (int i = 1; i <= p; ++i) {
+    double t = norm2(n, column(j, nn, i));
+    const double sii = s[packed_index(i, i)];
+    if (sii > 0.0) t = std::sqrt(t * t + sii);
+    if (t < jtol[i - 1]) t = d0[i - 1] > jtol[i - 1] ? d0[i - 1] : jtol[i - 1];
+    const double shrunk = dfac * d[i - 1];
+    d[i - 1] = shrunk > t ? shrunk : t;
+  }
+}
+
+void update_secant(double* s, double cosmin, int p, double size, const double* step, double* u,
+                   double* w, const double* y0, double& wscale, const double* y) {
+  const double sdotwm = dot_product(p, step, y0);
+  const double denmin = cosmin * norm2(p, step) * norm2(p, y0);
+  wscale = 1.0;
+  if (denmin != 0.0) {
+    const double ratio = std::fabs(sdotwm / denmin);
+    wscale = ratio < 1.0 ? ratio : 1.0;
+  }
+  double t = sdotwm != 0.0 ? wscale / sdotwm : 0.0;
+  for (int i = 0; i < p; ++i) w[i] = t * y0[i];
+  symmetric_times_vector(p, u, s, step);
+  t = 0.5 * (size * dot_product(p, step, u) - dot_product(p, step, y));
+  for (int i = 0; i < p; ++i) u[i] = t * w[i] + y[i] - size * u[i];
+  for (int i = 1; i <= p; ++i) {
+    double* row = s + packed_index(i, 1);
+    for (int k = 1; k <= i; ++k) {
+      row[k - 1] = size * row[k - 1] + u[i - 1] * w[k - 1] + w[i - 1] * u[k - 1];
+    }
+  }
+}
+
+void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double* r,
+             RealArray v, double* x) {
+  enum class Stage {
+    NewResiduals, Gradient, Loop, EvaluationLimit, ComputeStep, Assess, Accept, AskJacobian,
+    Secant, Converged, Finish
+  };
+
+  Stage stage;
+  if (iv(ivCode) == 1) {
+    stage = Stage::NewResiduals;
+  } else if (iv(ivCode) == 2) {
+    // A failed Jacobian never gets here: the caller ends the run itself.
+    stage = Stage::Gradient;
+  } else {
+    check_inputs(iv, n, nn, p, v);
+    if (iv(ivCode) > 12) return;
+    iv(ivIterations) = 0;
+    iv(ivEvaluations) = 1;
+    iv(ivGradientCount) = 1;
+    iv(ivEvaluationAtBest) = 1;
+    iv(ivPhase) = -1;
+    iv(ivStageLimit) = 2;
+    iv(ivTooBig) = 0;
+    iv(ivConvergence) = 0;
+    iv(ivCovarianceResult) = 0;
+    iv(ivCovarianceEvaluations) = 0;
+    iv(ivCovarianceGradients) = 0;
+    iv(ivLmState) = -1;
+    iv(ivRadiusChanges) = 0;
+    fresh_layout(iv, n, p);
+    const Layout lay = layout_of(iv, v, p);
+    if (v(vDinit) >= 0.0) fill_vector(p, d, v(vDinit));
+    if (v(vJtinit) > 0.0) fill_vector(p, lay.jtol, v(vJtinit));
+    if (v(vD0init) > 0.0) fill_vector(p, lay.d0, v(vD0init));
+    v(vPreviousRadius) = 0.0;
+    v(vAlpha) = 0.0;
+    v(vRadius) = v(vLmax0) / (1.0 + v(vPhmxfc));
+    iv(ivModel) = static_cast<std::int16_t>(iv(ivInitialSecant) == 2 ? 2 : 1);
+    // The first iteration has no earlier best model: take the starting one,
+    // so nothing left in IV from before this fit can steer the assessment.
+    iv(ivBestModel) = iv(ivModel);
+    if (iv(ivInitialSecant) == 0) fill_vector(p * (p + 1) / 2, lay.s, 0.0);
+    stage = Stage::NewResiduals;
+  }
+
+  Layout lay = layout_of(iv, v, p);
+  int model = iv(ivModel);  // the model that produced the step being assessed
+
+  for (;;) {
+    switch (stage) {
+      case Stage::NewResiduals: {
+        const double t = norm2(n, r);
+        // A NaN norm counts as too big as well.
+        if (!(t <= v(vRlimit))) iv(ivTooBig) = 1;
+        if (iv(ivTooBig) == 0) v(vF) = 0.5 * t * t;
+        if (iv(ivPhase) < 0) {
+          if (iv(ivTooBig) != 0) {
+            iv(ivCode) = 13;
+            stage = Stage::Finish;
+          } else {
+            stage = Stage::Gradient;
+          }
+          break;
+        }
+        stage = Stage::Assess;
+        break;
+      }
+
+      case Stage::Gradient: {
+        iv(ivLmState) = -1;
+        for (int i = 1; i <= p; ++i) lay.gradient[i - 1] = dot_product(n, r, column(j, nn, i));
+        if (iv(ivScaleUpdate) > 0) update_scale(d, iv, j, n, nn, p, v);
+        copy_vector(n, lay.savedResiduals, r);
+        copy_vector(n, lay.qtResiduals, r);
+        for (int i = 0; i < p; ++i) lay.scaledGradient[i] = lay.gradient[i] / d[i];
+        v(vScaledGradientNorm) = norm2(p, lay.scaledGradient);
+        if (iv(ivConvergence) != 0) {
+          stage = Stage::Converged;
+        } else if (iv(ivPhase) == 0) {
+          stage = Stage::Secant;
+        } else {
+          iv(ivPhase) = 0;
+          stage = Stage::Loop;
+        }
+        break;
+      }
+
+      case Stage::Loop: {
+        iteration_summary(d, iv, p, v, x);
+        const int k = iv(ivIterations);
+        if (k >= iv(ivIterationLimit)) {
+          iv(ivCode) = 10;
+          stage = Stage::Finish;
+          break;
+        }
+        iv(ivIterations) = static_cast<std::int16_t>(k + 1);
+        if (k > 0) {
+          // The new radius: the last accepted step measured with the new D.
+          for (int i = 0; i < p; ++i) lay.step[i] *= d[i];
+          v(vRadius) = v(vRadiusFactor) * norm2(p, lay.step);
+        }
+        copy_vector(p, lay.x0, x);
+        v(vF0) = v(vF);
+        iv(ivAugmentedState) = -1;
+        iv(ivAssess) = 4;
+        iv(ivHessian) = negative_of(iv(ivHessian));
+        iv(ivModelTrace) = iv(ivModel);
+        stage = Stage::EvaluationLimit;
+        break;
+      }
+
+      case Stage::EvaluationLimit: {
+        if (iv(ivEvaluations) >= iv(ivEvaluationLimit) + iv(ivCovarianceEvaluations)) {
+          iv(ivCode) = 9;
+          if (v(vF) >= v(vF0)) {
+            stage = Stage::Finish;
+            break;
+          }
+          // The last step improved F: take the Jacobian there before ending.
+          iv(ivConvergence) = 9;
+          stage = Stage::AskJacobian;
+          break;
+        }
+        stage = Stage::ComputeStep;
+        break;
+      }
+
+      case Stage::ComputeStep: {
+        model = iv(ivModel);
+        if (model == 1) {
+          if (iv(ivLmState) < 0) {
+            if (iv(ivLmState) == -1) {
+              qr_factor(nn, n, p, j, lay.rDiagonal, lay.pivot, iv(ivQrError), 0, lay.w);
+            }
+            apply_householder(nn, n, p, j, lay.qtResiduals, iv(ivQrError));
+          }
+          if (iv(ivHessian) <= 0) {
+            iv(ivHessian) = static_cast<std::int16_t>(std::abs(static_cast<int>(iv(ivHessian))));
+            copy_factor(lay, j, nn, p);
+          }
+          lm_step(d, lay.gradient, iv(ivQrError), lay.pivot, iv(ivLmState), p, lay.qtResiduals,
+                  lay.h, lay.step, v, lay.w);
+        } else {
+          if (iv(ivHessian) <= 0) {
+            iv(ivHessian) = static_cast<std::int16_t>(std::abs(static_cast<int>(iv(ivHessian))));
+            augmented_hessian(lay, iv, d, j, n, nn, p);
+          }
+          augmented_step(d, lay.scaledGradient, lay.h, iv(ivAugmentedState), lay.l, p, lay.step,
+                         v, lay.w);
+        }
+        if (iv(ivAssess) == 6) {
+          stage = Stage::Assess;
+          break;
+        }
+        for (int i = 0; i < p; ++i) x[i] = lay.x0[i] + lay.step[i];
+        add_to(iv(ivEvaluations), 1);
+        iv(ivCode) = 1;
+        iv(ivTooBig) = 0;
+        return;
+      }
+
+      case Stage::Assess: {
+        assess_step(d, iv, p, lay.step, lay.savedStep, v, x, lay.x0);
+        if (iv(ivSwitchedBack) != 0) {
+          iv(ivHessian) = negative_of(iv(ivHessian));
+          add_to(iv(ivModelTrace), 2);
+          for (int k = 0; k < 9; ++k) v(1 + k) = v(vOtherModel + k);
+        }
+        if (iv(ivRestore) != 0) copy_vector(n, r, lay.savedResiduals);
+        const int l = iv(ivAssess) - 4;
+        model = iv(ivModel);
+        const bool improved = v(vF) < v(vF0);
+        if (l == 1) {
+          // Same model, new radius.  Residuals of a failed trial are not kept.
+          v(vRadius) = v(vRadiusFactor) * v(vStepNorm);
+          if (improved && iv(ivTooBig) == 0) copy_vector(n, lay.savedResiduals, r);
+          stage = Stage::EvaluationLimit;
+          break;
+        }
+        if (l == 2) {
+          v(vRadius) = v(vLmax0);
+          stage = Stage::ComputeStep;
+          break;
+        }
+        if (l >= 3) {
+          iv(ivConvergence) = static_cast<std::int16_t>(l);
+          stage = improved ? Stage::Accept : Stage::Converged;
+          break;
+        }
+        // Would the other model have predicted the actual reduction better?
+        const double e = v(vPredictedReduction) - v(vActualReduction);
+        symmetric_times_vector(p, lay.yWork, lay.s, lay.step);
+        double t = 0.5 * dot_product(p, lay.step, lay.yWork);
+        if (model == 1) t = -t;
+        if (v(vFuzz) * std::fabs(e + t) >= std::fabs(e)) {
+          if (l == -3) {
+            v(vRadius) = v(vRadiusFactor) * v(vStepNorm);
+            stage = Stage::EvaluationLimit;
+          } else {
+            stage = Stage::Accept;
+          }
+          break;
+        }
+        iv(ivModel) = static_cast<std::int16_t>(3 - iv(ivModel));
+        if (iv(ivModel) == 1) iv(ivAugmentedState) = -1;
+        if (iv(ivModel) == 2 && iv(ivLmState) > 0) iv(ivLmState) = 0;
+        if (l > -2) {
+          stage = Stage::Accept;
+          break;
+        }
+        iv(ivHessian) = negative_of(iv(ivHessian));
+        add_to(iv(ivModelTrace), 2);
+        for (int k = 0; k < 9; ++k) v(vOtherModel + k) = v(1 + k);
+        if (improved) copy_vector(n, lay.savedResiduals, r);
+        stage = Stage::EvaluationLimit;
+        break;
+      }
+
+      case Stage::Accept: {
+        iv(ivCovarianceResult) = 0;
+        // yWork := J(X0)^T R(X).
+        if (iv(ivLmState) < 0) {
+          for (int i = 1; i <= p; ++i) lay.yWork[i - 1] = dot_product(n, column(j, nn, i), r);
+        } else {
+          copy_vector(n, lay.qtResiduals, r);
+          apply_householder(nn, n, p, j, lay.qtResiduals, iv(ivQrError));
+          r_multiply(3, lay.pivot, j, nn, p, lay.rDiagonal, lay.qtResiduals, lay.yWork,
+                     lay.savedStep);
+        }
+        if (iv(ivAssess) == 3) {
+          // The model Hessian times the step, for the gradient tests.
+          if (model == 1) {
+            r_multiply(2, lay.pivot, j, nn, p, lay.rDiagonal, lay.step, lay.savedStep, lay.x0);
+          } else {
+            if (iv(ivHessian) <= 0) {
+              // H holds the other model's data after a switch back: rebuild it.
+              iv(ivHessian) =
+                  static_cast<std::int16_t>(std::abs(static_cast<int>(iv(ivHessian))));
+              augmented_hessian(lay, iv, d, j, n, nn, p);
+            }
+            for (int i = 0; i < p; ++i) lay.x0[i] = d[i] * lay.step[i];
+            symmetric_times_vector(p, lay.savedStep, lay.h, lay.x0);
+            for (int i = 0; i < p; ++i) lay.savedStep[i] *= d[i];
+          }
+        }
+        stage = Stage::AskJacobian;
+        break;
+      }
+
+      case Stage::AskJacobian:
+        add_to(iv(ivGradientCount), 1);
+        copy_vector(p, lay.w, lay.gradient);
+        iv(ivCode) = 2;
+        return;
+
+      case Stage::Secant: {
+        double* w = lay.w;
+        for (int i = 0; i < p; ++i) w[i] = lay.gradient[i] - w[i];  // G(X) - G(X0)
+        if (iv(ivAssess) == 3) {
+          for (int i = 0; i < p; ++i) lay.savedStep[i] = (lay.savedStep[i] - w[i]) / d[i];
+          if (norm2(p, lay.savedStep) <= v(vScaledGradientNorm) * v(vTuner4) ||
+              dot_product(p, lay.gradient, lay.step) < v(vGradientStep) * v(vTuner5)) {
+            v(vRadiusFactor) = v(vIncfac);
+          }
+        }
+        for (int i = 0; i < p; ++i) lay.yWork[i] = lay.gradient[i] - lay.yWork[i];
+        symmetric_times_vector(p, lay.savedStep, lay.s, lay.step);
+        const double t1 = std::fabs(dot_product(p, lay.step, lay.savedStep));
+        const double t = std::fabs(dot_product(p, lay.step, lay.yWork));
+        v(vSecantSize) = t < t1 ? t / t1 : 1.0;
+        update_secant(lay.s, v(vCosmin), p, v(vSecantSize), lay.step, lay.savedStep, lay.x0, w,
+                      v(vSecantWeight), lay.yWork);
+        iv(ivCode) = 2;
+        stage = Stage::Loop;
+        break;
+      }
+
+      case Stage::Converged: {
+        const bool noRequest = iv(ivCovarianceRequest) == 0 && iv(ivCovariancePrint) == 0;
+        if (!(noRequest || iv(ivCovarianceResult) != 0 || iv(ivConvergence) >= 7)) {
+          iv(ivPhase) = 0;
+          int code = 0;
+          compute_covariance(code, d, iv, j, n, nn, p, r, v, x);
+          iv(ivPhase) = static_cast<std::int16_t>(iv(ivIterations) == 0 ? -1 : 0);
+        }
+        iv(ivCode) = iv(ivConvergence);
+        iv(ivConvergence) = 0;
+        stage = Stage::Finish;
+        break;
+      }
+
+      case Stage::Finish:
+        iteration_summary(d, iv, p, v, x);
+        return;
+    }
+  }
+}

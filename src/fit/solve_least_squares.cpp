@@ -1,0 +1,100 @@
+// solve_least_squares.cpp - the finite-difference entry of the engine.
+#include "fit/solve_least_squares.h"
+
+#include <cmath>
+
+#include "fit/engine_state.h"
+#include "fit/linear_algebra.h"
+#include "fit/nl2sol_iteration.h"
+
+namespace {
+
+// 1000 epsilon, fetched the first time a difference step fails.
+double step_floor() {
+  EngineRunState& state = engineRunState;
+  if (!state.stepFloorFetched) {
+    state.stepFloor = 1000.0 * machine_constant(3);
+    state.stepFloorFetched = true;
+  }
+  return state.stepFloor;
+}
+
+// Forward differences at x into J, column by column; false (with IV(1) = 15
+// and the final summary) when some column cannot be computed.
+bool difference_jacobian(std::int16_t n, std::int16_t p, double* x,
+                         const ResidualRoutine& residuals, IntegerArray iv, RealArray v,
+                         const double* d, const double* r, double* j) {
+  for (int k = 1; k <= p; ++k) {
+    double* column = j + static_cast<long>(k - 1) * n;
+    const double xk = x[k - 1];
+    const double reach = std::fabs(xk) > 1.0 / d[k - 1] ? std::fabs(xk) : 1.0 / d[k - 1];
+    double h = v(vDltfdj) * reach;
+    for (;;) {
+      x[k - 1] = xk + h;
+      std::int16_t nf = iv(ivEvaluationAtBest);
+      residuals(n, p, x, nf, column);
+      if (nf != 0) break;
+      h = -0.5 * h;
+      if (std::fabs(h) >= step_floor()) continue;
+      x[k - 1] = xk;
+      iv(ivCode) = 15;
+      iteration_summary(d, iv, p, v, x);
+      return false;
+    }
+    x[k - 1] = xk;
+    for (int i = 0; i < n; ++i) column[i] = (column[i] - r[i]) / h;
+  }
+  return true;
+}
+
+}  // namespace
+
+void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
+                         const ResidualRoutine& residuals, std::int16_t* ivBase, double* vBase) {
+  IntegerArray iv{ivBase};
+  RealArray v{vBase};
+  if (iv(ivCode) == 0) set_defaults(iv, v);
+  // Counts the layout cannot hold are rejected (by the input check, with its
+  // diagnostic) before anything is placed or evaluated.
+  const long long pl = p;
+  const long long dStart = 94 + 2LL * n + pl * (3 * pl + 31) / 2;
+  if (p < 1 || n < p || dStart + p + n > INT16_MAX) {
+    check_inputs(iv, n, n, p, v);
+    return;
+  }
+  iv(ivScale) = static_cast<std::int16_t>(dStart);
+  iv(ivResiduals) = static_cast<std::int16_t>(dStart + p);
+  iv(ivJacobian) = static_cast<std::int16_t>(dStart + p + n);
+  double* d = v.at(iv(ivScale));
+  double* r = v.at(iv(ivResiduals));
+  double* j = v.at(iv(ivJacobian));
+
+  const int request = iv(ivCovarianceRequest);
+  iv(ivCovarianceRequest) = static_cast<std::int16_t>(request > 0 ? -request : request);
+  iv(ivEvaluations) = 1;
+  iv(ivEvaluationAtBest) = 1;
+  if (iv(ivScaleUpdate) > 0) fill_vector(p, d, 1.0);
+  if (v(vDinit) > 0.0) fill_vector(p, d, v(vDinit));
+
+  std::int16_t nf = iv(ivEvaluations);
+  residuals(n, p, x, nf, r);
+  if (nf == 0) {
+    iv(ivCode) = 13;
+    iteration_summary(d, iv, p, v, x);
+    return;
+  }
+  if (!difference_jacobian(n, p, x, residuals, iv, v, d, r, j)) return;
+
+  for (;;) {
+    iterate(d, iv, j, n, n, p, r, v, x);
+    if (iv(ivCode) == 1) {
+      nf = iv(ivEvaluations);
+      residuals(n, p, x, nf, r);
+      if (nf == 0) iv(ivTooBig) = 1;
+    } else if (iv(ivCode) == 2) {
+      if (!difference_jacobian(n, p, x, residuals, iv, v, d, r, j)) return;
+    } else {
+      return;
+    }
+  }
+}

@@ -1,0 +1,32 @@
+// solve_least_squares.h - NL2SOL with a finite-difference Jacobian.
+//
+// The entry QARTO fits through: it runs the reverse-communication iteration
+// of NL2SOL (Dennis, Gay & Welsch 1981, ACM TOMS 7; Algorithm 573's NL2SNO)
+// and answers its requests itself, evaluating the residual routine at trial
+// points and building the Jacobian by forward differences, column by column,
+// with the step DLTFDJ max(|x_k|, 1/D_k).  A difference step at which the
+// residuals cannot be computed is halved and reversed until it falls below
+// 1000 epsilon.
+//
+// Setting up a fit: size IV and V with iv_length_needed / v_length_needed
+// (engine_arrays.h), call set_defaults (IV(1) = 12), override options by
+// subscript, then call solve_least_squares.  On return IV(1) holds the
+// engine's return code (stop_code_for in assess_step.h maps it), x the best
+// point, V(10) its F = half the sum of squares, IV(31) the iterations and
+// IV(26) the covariance result (compute_covariance in covariance.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "fit/engine_arrays.h"
+
+// Fills r(1..n) for the point x (which it may change: the engine goes on from
+// the changed point) and leaves nf alone, or sets nf := 0 when the residuals
+// cannot be computed at x.  nf is the engine's evaluation number.
+using ResidualRoutine =
+    std::function<void(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r)>;
+
+// Runs a whole fit.  IV(1) must be 12 (defaults set) or 0 (defaults set here).
+void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
+                         const ResidualRoutine& residuals, std::int16_t* iv, double* v);

@@ -1,0 +1,185 @@
+// final_results.cpp - the final-results listing.
+#include "report/final_results.h"
+
+#include <cmath>
+#include <string>
+
+#include "exec/observations.h"
+#include "exec/special_functions.h"
+#include "fit/fit_driver.h"
+#include "lang/settings.h"
+#include "lang/symbols.h"
+#include "platform/number_format.h"
+#include "report/fit_statistics.h"
+#include "report/matrices.h"
+#include "report/output_data.h"
+#include "run/computation.h"
+#include "run/memory.h"
+#include "run/messages.h"
+#include "run/run_state.h"
+
+double normalCorrelation = 0;
+bool normalCorrelationValid = false;
+
+void reset_final_results() {
+  normalCorrelation = 0;
+  normalCorrelationValid = false;
+}
+
+namespace {
+
+void print_descriptive_statistics() {
+  std::string text = "\n\n             ----  Descriptive Statistics for Variables  ----\n\n";
+  text += " Variable    Minimum value   Maximum value    Mean value     Standard dev.\n";
+  text += "----------  --------------  --------------  --------------  --------------\n";
+  const std::int32_t n = observationTable.count;
+  const int columns = symbolTable.inputCount;
+  for (int j = 0; j < columns; ++j) {
+    double sum = 0, sumSquares = 0, minimum = 0, maximum = 0;
+    if (n > 0) minimum = maximum = observationTable.values[static_cast<std::size_t>(j)];
+    for (std::int32_t i = 0; i < n; ++i) {
+      const double x = observationTable.values[static_cast<std::size_t>(i) * columns + j];
+      sum += x;
+      sumSquares += x * x;
+      if (x < minimum) minimum = x;
+      if (x > maximum) maximum = x;
+    }
+    const double count = static_cast<double>(n);
+    const double mean = n > 0 ? sum / count : 0.0;
+    double deviation = 0;
+    // Equal values have no spread; rounding in the sums must not show one.
+    if (n > 1 && minimum != maximum) {
+      const double squares = sumSquares - sum * sum / count;
+      deviation = squares > 0 ? std::sqrt(squares / (count - 1.0)) : 0.0;
+    }
+    text += format_text("%10s  %14.7lG  %14.7lG  %14.7lG  %14.7lG\n", symbolTable.inputs[j]->name.c_str(), minimum,
+                        maximum, mean, deviation);
+  }
+  write_listing_text(text);
+}
+
+void print_parameter_table(bool wide) {
+  std::string text = wide ? "\n\n                   ----  Calculated Parameter Values  ----\n\n"
+                          : "\n\n  ----  Calculated Parameter Values  ----\n\n";
+  text += " Parameter  Initial guess   Final estimate ";
+  if (wide) text += "  Standard error      t      Prob(t)";
+  text += "\n----------  -------------  ----------------";
+  if (wide) text += "  --------------  ---------  -------";
+  text += "\n";
+  const int p = symbolTable.parameterCount;
+  const double freedom = static_cast<double>(observationTable.count) - static_cast<double>(p);
+  for (int k = 0; k < p; ++k) {
+    const Symbol* parameter = symbolTable.parameters[k];
+    text += format_text("%10s  %13.6lG  %16.9lG", parameter->name.c_str(), parameter->initialValue, parameter->value);
+    if (wide) {
+      const double error = std::sqrt(computation.covarianceMatrix[k * p + k]);
+      const double t = std::fabs(error) > 1e-20 ? parameter->value / error : 1e30;
+      double probability = 2.0 * (1.0 - t_distribution(t, freedom));
+      if (probability < 0.00001) probability = 0.00001;
+      text += format_text("  %14.7lG", error) + statistic_field(t) + format_text("  %7.5lf", probability);
+    }
+    text += "\n";
+  }
+  write_listing_text(text);
+}
+
+}  // namespace
+
+void print_covariance_warning() {
+  const std::int16_t status = fitOutcome.covarianceStatus;
+  if (status >= 0) return;
+  std::string text;
+  if (status == -1) {
+    text = "\nWarning: Covariance matrix could not be computed because\nthe finite-difference Hessian was indefinite.\n";
+  } else if (status == -2) {
+    text = "\nWarning: Covariance matrix could not be computed because a\n"
+           "successful finite-differencing step could not be found.\n";
+  } else {
+    text = "\nWarning: Covariance matrix could not be computed.\n";
+  }
+  if (runSettings.constraintCount > 0) text += "Try removing constraints on parameters.\n";
+  write_listing_text(text);
+}
+
+void print_final_results(StopCode stop) {
+  const bool regression = !runSettings.functionMinimization;
+  const long n = observationTable.count;
+  const long p = symbolTable.parameterCount;
+
+  write_listing_text("\n\n   ----  Final Results  ----\n\n");
+  write_listing_text(format_text("QARTO version %3.1lf\n", QARTO_VERSION) + "\n");
+  if (!runSettings.title.empty()) write_listing_text(format_text("%s\n", runSettings.title.c_str()));
+  FitStatistics stats;
+  if (regression) {
+    stats = compute_fit_statistics(computation.predictedValues, computation.observedValues, observationTable.count,
+                                   symbolTable.parameterCount);
+    write_listing_text(format_text("Number of observations = %ld\n", n));
+  }
+  write_listing_text(format_text("Maximum allowed number of iterations = %ld\n", static_cast<long>(runSettings.maxIterations)));
+  write_listing_text(format_text("Convergence tolerance factor = %12.6lE\n", runSettings.tolerance));
+  write_stop_reason(stop);
+  if (regression && stats.allOnOneSide) {
+    write_listing_text("Warning: All data points are on one side of the curve.\n"
+                       "This indicates the model does not fit the data well.\n");
+  }
+  write_listing_text(format_text("Number of iterations performed = %ld\n", static_cast<long>(fitOutcome.iterations)));
+  if (!regression) {
+    const double value = computation.predictedValues != nullptr && n > 0 ? computation.predictedValues[0] : 0.0;
+    write_listing_text(format_text("Final function value = %12.5lE\n", value));
+  } else {
+    write_listing_text(format_text("Final sum of squared deviations = %12.5lE\n", fitOutcome.objective));
+    write_listing_text(format_text("Final sum of deviations = %12.5lE\n", stats.sumDeviations));
+    if (n - p > 0) {
+      write_listing_text(format_text("Standard error of estimate = %lG\n",
+                                     std::sqrt(stats.ssResidual / static_cast<double>(n - p))));
+    }
+    write_listing_text(format_text("Average deviation = %lG\n", stats.meanAbsDeviation));
+    write_listing_text(format_text("Maximum deviation for any observation = %lG\n", stats.maxAbsDeviation));
+    if (stats.rSquared > 0) {
+      write_listing_text(format_text("Proportion of variance explained (R^2) = %.4lf  (%.2lf%%)\n", stats.rSquared,
+                                     100.0 * stats.rSquared));
+      write_listing_text(format_text("Adjusted coefficient of multiple determination (Ra^2) = %.4lf  (%.2lf%%)\n",
+                                     stats.adjustedRSquared, 100.0 * stats.adjustedRSquared));
+      write_listing_text(format_text("Durbin-Watson test for autocorrelation = %.3lf\n", stats.durbinWatson));
+    }
+    print_covariance_warning();
+  }
+  if (normalCorrelationValid) {
+    write_listing_text(format_text("Correlation between residuals and normal distribution = %.3lf\n", normalCorrelation));
+  }
+  if (runSettings.outputMode == 1) {
+    write_listing_text(format_text("Output values will be written to %s\n", runSettings.outputPath.c_str()));
+  }
+  if (!runSettings.parameterOutputPath.empty()) {
+    write_listing_text(format_text("Parameter values will be written to %s\n", runSettings.parameterOutputPath.c_str()));
+  }
+  if (regression) print_descriptive_statistics();
+  if (regression && runSettings.correlateList.size() > 1) print_correlation_matrix();
+
+  // Without a computed covariance matrix there are no standard errors to show.
+  const bool covariance = runSettings.covarianceRequest != 0;
+  print_parameter_table(covariance && computation.covarianceMatrix != nullptr && regression && p < n);
+  if (!runSettings.parameterOutputPath.empty()) write_parameter_file();
+  if (regression) print_analysis_of_variance(stats.ssRegression, stats.ssResidual, stats.ssTotal);
+  if (covariance && runSettings.confidenceLevel != 0) print_confidence_intervals();
+  if (runSettings.printCovariance) print_covariance_matrix();
+
+  free_block(computation.covarianceMatrix);
+  computation.covarianceMatrix = nullptr;
+  fitOutcome.covariance = nullptr;
+  write_listing_text("\n");
+
+  if (runState.screenEcho) {
+    std::string note;
+    if (runState.listing != nullptr) {
+      note += format_text("QARTO analysis listing has been written to %s\n", runState.listingPath.c_str());
+    }
+    if (!runSettings.outputPath.empty()) {
+      note += format_text("Output values have been written to %s\n", runSettings.outputPath.c_str());
+    }
+    if (!runSettings.parameterOutputPath.empty()) {
+      note += format_text("Parameter values have been written to %s\n", runSettings.parameterOutputPath.c_str());
+    }
+    if (!note.empty()) write_screen_note(note);
+  }
+}

@@ -1,0 +1,130 @@
+// matrices.cpp - correlation and covariance matrices, confidence intervals.
+#include "report/matrices.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "exec/interpreter.h"
+#include "exec/observations.h"
+#include "exec/special_functions.h"
+#include "lang/settings.h"
+#include "lang/symbols.h"
+#include "platform/number_format.h"
+#include "run/computation.h"
+#include "run/messages.h"
+
+std::string centred_name(const std::string& name) {
+  const long length = static_cast<long>(name.size());
+  const long lead = (11 - length) / 2;
+  std::string text = lead > 0 ? std::string(static_cast<std::size_t>(lead), ' ') : std::string();
+  text += name;
+  if (text.size() < 10) text.append(10 - text.size(), ' ');
+  return text;
+}
+
+double correlation(const Symbol* a, const Symbol* b) {
+  if (a == b) return 1.0;
+  const std::int32_t n = observationTable.count;
+  double sumX = 0, sumY = 0, sumX2 = 0, sumY2 = 0, sumXY = 0;
+  double firstX = 0, firstY = 0;
+  bool xConstant = true, yConstant = true;
+  for (std::int32_t i = 0; i < n; ++i) {
+    double x = 0, y = 0;
+    variable_values_at(a, b, i, x, y);
+    if (i == 0) {
+      firstX = x;
+      firstY = y;
+    } else {
+      if (x != firstX) xConstant = false;
+      if (y != firstY) yConstant = false;
+    }
+    sumX += x;
+    sumY += y;
+    sumX2 += x * x;
+    sumY2 += y * y;
+    sumXY += x * y;
+  }
+  // A variable without spread correlates with nothing; the rounding left in
+  // its sums must not pass for a correlation.
+  if (n <= 0 || xConstant || yConstant) return 0.0;
+  const double count = static_cast<double>(n);
+  const double denominator = (sumX2 - sumX * sumX / count) * (sumY2 - sumY * sumY / count);
+  if (!(denominator > 0)) return 0.0;
+  return (sumXY - sumX * sumY / count) / std::sqrt(denominator);
+}
+
+void print_correlation_matrix() {
+  const std::vector<Symbol*>& list = runSettings.correlateList;
+  const std::size_t k = list.size();
+  for (std::size_t c0 = 0; c0 < k; c0 += 5) {
+    const std::size_t c1 = std::min(c0 + 5, k);
+    write_listing_text(c0 == 0 ? "\n\n           ----  Correlation Matrix  ----\n\n"
+                               : "\n\n           ----  Correlation Matrix (continued)  ----\n\n");
+    std::string names;
+    for (std::size_t j = c0; j < c1; ++j) names += format_text("%10s  ", centred_name(list[j]->name).c_str());
+    // The listing's title start is wider than the screen's.
+    write_listing_text_pair(" Variable " + names, " Variable    " + names);
+    std::string rule = "\n---------- ";
+    for (std::size_t j = c0; j < c1; ++j) rule += "  ----------";
+    write_listing_text(rule + "\n");
+    // Each entry is written as soon as it is known, so that a run-time error
+    // of the model while computing it is reported at its place in the matrix.
+    for (std::size_t i = 0; i < k; ++i) {
+      write_listing_text(format_text("%10s:", list[i]->name.c_str()));
+      for (std::size_t j = c0; j < c1; ++j) {
+        write_listing_text(format_text("    %6.3lf  ", correlation(list[i], list[j])));
+      }
+      write_listing_text("\n");
+    }
+  }
+}
+
+void print_covariance_matrix() {
+  const int p = symbolTable.parameterCount;
+  const double* matrix = computation.covarianceMatrix;
+  if (matrix == nullptr) return;
+  for (int c0 = 0; c0 < p; c0 += 4) {
+    const int c1 = std::min(c0 + 4, p);
+    std::string text = c0 == 0 ? "\n\n           ----  Variance-Covariance Matrix  ----\n\n"
+                               : "\n\n           ----  Variance-Covariance Matrix (continued)  ----\n\n";
+    text += " Parameter ";
+    for (int j = c0; j < c1; ++j) {
+      text += format_text("    %10s ", centred_name(symbolTable.parameters[j]->name).c_str());
+    }
+    text += "\n---------- ";
+    for (int j = c0; j < c1; ++j) text += "  -------------";
+    text += "\n";
+    for (int i = 0; i < p; ++i) {
+      text += format_text("%10s:", symbolTable.parameters[i]->name.c_str());
+      for (int j = c0; j < c1; ++j) text += format_text("  %13.5lG", matrix[i * p + j]);
+      text += "\n";
+    }
+    write_listing_text(text);
+  }
+}
+
+void print_confidence_intervals() {
+  const long n = observationTable.count;
+  const int p = symbolTable.parameterCount;
+  if (p >= n) {
+    write_listing_text("\nUnable to compute confidence interval with this few observations.\n");
+    return;
+  }
+  const double* matrix = computation.covarianceMatrix;
+  if (matrix == nullptr) return;
+  std::string text = format_text("\n\n         ---- %7.3lf%% Confidence Intervals  ----\n\n",
+                                 100.0 * runSettings.confidenceLevel);
+  text += " Parameter     Lower limit      Best estimate      Upper limit\n";
+  text += "----------  ----------------  ----------------  ----------------\n";
+  // At exactly 50 % the t value would be 0 and every interval empty.
+  if (runSettings.confidenceLevel < 0.50001) runSettings.confidenceLevel = 0.50001;
+  const double t = inverse_t((runSettings.confidenceLevel + 1.0) * 0.5, static_cast<double>(n - p));
+  for (int j = 0; j < p; ++j) {
+    const Symbol* parameter = symbolTable.parameters[j];
+    const double estimate = parameter->value;
+    const double half = t * std::sqrt(matrix[j * p + j]);
+    text += format_text("%10s  %16.9lG  %16.9lG  %16.9lG\n", parameter->name.c_str(), estimate - half, estimate,
+                        estimate + half);
+  }
+  write_listing_text(text);
+}

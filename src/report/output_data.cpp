@@ -1,0 +1,155 @@
+// output_data.cpp - the parameter file, the output data and their formats.
+#include "report/output_data.h"
+
+#include <cmath>
+#include <cstdio>
+#include <strings.h>
+#include <vector>
+
+#include "exec/interpreter.h"
+#include "exec/observations.h"
+#include "fit/fit_driver.h"
+#include "lang/settings.h"
+#include "lang/symbols.h"
+#include "platform/number_format.h"
+#include "run/computation.h"
+#include "run/file_names.h"
+#include "run/messages.h"
+#include "run/run_state.h"
+
+std::string choose_number_format(const double* values, std::int32_t count) {
+  double largest = -1e20;
+  bool negative = false;
+  int decimals = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const double v = values[i];
+    const double magnitude = std::fabs(v);
+    if (magnitude > largest) largest = magnitude;
+    if (v < 0) negative = true;
+    int needed = 6;
+    double f = 1;
+    for (int k = 0; k <= 5; ++k, f *= 10) {
+      // The small offsets absorb the binary representation of decimal fractions.
+      const double x = std::fmod(magnitude * f, 1.0) + f * 1e-14;
+      if (x < f * 1e-12 || x >= 1) {
+        needed = k;
+        break;
+      }
+    }
+    if (needed > decimals) decimals = needed;
+  }
+  if (largest > 1e9 || (largest > 1e-30 && largest < 1e-5)) return negative ? "%13.5lE" : "%12.5lE";
+  int digits = 1;
+  for (double power = 10; power <= 1e9; power *= 10) {
+    if (power <= largest) ++digits;
+  }
+  if (negative) ++digits;
+  if (decimals > 0) ++digits;
+  if (digits + decimals > 9) decimals = digits <= 9 ? 9 - digits : 0;
+  return format_text("%%%d.%dlf", digits + decimals, decimals);
+}
+
+double output_item_value(const Symbol* item, std::int32_t i) {
+  const std::size_t row = static_cast<std::size_t>(i);
+  const bool inRange = i >= 0 && i < observationTable.count;
+  if (strcasecmp(item->name.c_str(), "$OBS") == 0) return static_cast<double>(i) + 1.0;
+  if (strcasecmp(item->name.c_str(), "$PREDICTED") == 0) {
+    return inRange && computation.predictedValues != nullptr ? computation.predictedValues[row] : 0.0;
+  }
+  if (strcasecmp(item->name.c_str(), "$RESIDUAL") == 0) {
+    if (!inRange || computation.predictedValues == nullptr || computation.observedValues == nullptr) return 0.0;
+    return computation.observedValues[row] - computation.predictedValues[row];
+  }
+  if (item->kind == SK_INPUT && item->index >= 0 && item->index < symbolTable.inputCount) {
+    const std::size_t at = row * static_cast<std::size_t>(symbolTable.inputCount) + static_cast<std::size_t>(item->index);
+    if (at < observationTable.values.size()) return observationTable.values[at];
+  }
+  return item->value;
+}
+
+namespace {
+
+// Writes the whole text; false when the file refused any of it.
+bool write_all(std::FILE* file, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+}
+
+// Closes the file; a write that failed, or a close that fails (the last
+// buffered text is written then), is reported like a file that would not open.
+void close_file(std::FILE* file, bool written, const char* what, const std::string& name) {
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) write_listing_text(format_text("Error: unable to write %s: %s\n", what, name.c_str()));
+}
+
+}  // namespace
+
+void write_parameter_file() {
+  const std::string name = with_default_extension(runSettings.parameterOutputPath, "PAR");
+  std::FILE* file = std::fopen(name.c_str(), "w");
+  if (file == nullptr) {
+    write_listing_text(format_text("Error: unable to open parameter output file: %s\n", name.c_str()));
+    return;
+  }
+  bool written = true;
+  for (int k = 0; k < symbolTable.parameterCount && written; ++k) {
+    std::string line = format_text("%25.18lG\n", symbolTable.parameters[k]->value);
+    line.erase(0, line.find_first_not_of(' '));
+    written = write_all(file, line);
+  }
+  close_file(file, written, "parameter output file", name);
+}
+
+void write_output_data() {
+  std::FILE* file = nullptr;
+  std::string name;
+  if (runSettings.outputMode == 1) {
+    name = with_default_extension(runSettings.outputPath, "OUT");
+    file = std::fopen(name.c_str(), "w");
+    if (file == nullptr) {
+      write_listing_text(format_text("Error: unable to open output file: %s\n", name.c_str()));
+      return;
+    }
+  } else if (runSettings.outputMode == -1) {
+    if (runState.listing == nullptr) return;
+    write_listing_only("\n\n   ---   Output Data   ---\n");
+  } else {
+    return;
+  }
+
+  const std::int32_t n = observationTable.count;
+  const std::vector<Symbol*>& items = runSettings.outputItems;
+  std::vector<double> ownScratch;
+  double* scratch = computation.scratch;
+  if (scratch == nullptr) {
+    ownScratch.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    scratch = ownScratch.data();
+  }
+  std::vector<std::string> formats;
+  formats.reserve(items.size());
+  for (const Symbol* item : items) {
+    reset_work_values();
+    for (std::int32_t i = 0; i < n; ++i) {
+      run_model(i, nullptr, nullptr, nullptr);
+      scratch[i] = output_item_value(item, i);
+    }
+    formats.push_back(choose_number_format(scratch, n));
+  }
+
+  reset_work_values();
+  bool written = true;
+  for (std::int32_t i = 0; i < n && written; ++i) {
+    run_model(i, nullptr, nullptr, nullptr);
+    std::string row;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      if (k > 0) row += "  ";
+      row += format_number(formats[k].c_str(), output_item_value(items[k], i));
+    }
+    row += "\n";
+    if (file == nullptr) {
+      write_listing_only(row);
+    } else {
+      written = write_all(file, row);
+    }
+  }
+  if (file != nullptr) close_file(file, written, "output file", name);
+}

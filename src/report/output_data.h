@@ -1,0 +1,24 @@
+// output_data.h - the POUTPUT parameter file, the OUTPUT data (to a file or
+// to the listing) and the format chooser for a column of numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Symbol;
+
+// A printf format for all `count` values: "%c.dlf" with at most 9
+// characters of digits, sign and point where possible, "%12.5lE" (or
+// "%13.5lE" with a negative value) for very large or very small ones.
+std::string choose_number_format(const double* values, std::int32_t count);
+
+// The value written for an OUTPUT item at observation i: $OBS, $PREDICTED
+// and $RESIDUAL by their own rule, an input variable from the observation
+// table, any other symbol its current value.
+double output_item_value(const Symbol* item, std::int32_t i);
+
+// The final estimates, one per line, to the POUTPUT file (extension PAR).
+void write_parameter_file();
+// The OUTPUT items for every observation, to the OUTPUT file (extension
+// OUT) or under the "Output Data" heading of the listing.
+void write_output_data();

@@ -1,0 +1,123 @@
+// computation.cpp - the computation driver: the arrays of a computation,
+// the fit or the parameter sweep, the final model values, plots, results
+// and output data.
+#include "run/computation.h"
+
+#include "exec/interpreter.h"
+#include "exec/observations.h"
+#include "fit/fit_driver.h"
+#include "lang/settings.h"
+#include "lang/symbols.h"
+#include "platform/number_format.h"
+#include "plot/draw_plots.h"
+#include "report/final_results.h"
+#include "report/output_data.h"
+#include "run/memory.h"
+#include "run/messages.h"
+
+ComputationArrays computation;
+
+namespace {
+
+void release(double*& block) {
+  free_block(block);
+  block = nullptr;
+}
+
+void release_engine_arrays() {
+  free_block(computation.iv);
+  computation.iv = nullptr;
+  release(computation.v);
+}
+
+void start_from_initial_values() {
+  for (int k = 0; k < symbolTable.parameterCount; ++k) {
+    symbolTable.parameters[k]->value = symbolTable.parameters[k]->initialValue;
+  }
+}
+
+// Fits every point of the SWEEP grid, then once more from the best point.
+StopCode run_sweep() {
+  std::vector<SweepEntry>& sweep = runSettings.sweep;
+  long long stepNumber = 1;
+  double bestObjective = 1e20;
+  for (;;) {
+    write_listing_text(format_text("\n-----  Sweep step %lld  -----\n", stepNumber++));
+    start_from_initial_values();
+    for (SweepEntry& entry : sweep) {
+      entry.parameter->value = entry.start + entry.index * entry.step;
+      double value = entry.parameter->value;
+      std::string format = choose_number_format(&value, 1);
+      write_listing_text(format_text("Sweep with %s = ", entry.parameter->name.c_str()) +
+                         format_number(format.c_str(), value) + "\n");
+    }
+    StopCode stop = fit_model(computation.iv, computation.v);
+    write_stop_reason(stop);
+    if (stop >= 1) {
+      write_listing_text(format_text(runSettings.functionMinimization ? "Absolute value of function = %12.5lE\n"
+                                                                      : "Sum of squared deviations = %12.5lE\n",
+                                     fitOutcome.objective));
+      if (fitOutcome.objective < bestObjective) {
+        bestObjective = fitOutcome.objective;
+        for (SweepEntry& entry : sweep) entry.best = entry.parameter->value;
+      }
+    }
+    // Advance the grid like an odometer, the last entry fastest.
+    bool wrapped = true;
+    for (auto it = sweep.rbegin(); it != sweep.rend(); ++it) {
+      if (++it->index <= it->steps) {
+        wrapped = false;
+        break;
+      }
+      it->index = 0;
+    }
+    if (wrapped) break;
+  }
+  write_listing_text("\n-----  Using best values for last sweep step  -----\n");
+  start_from_initial_values();
+  for (SweepEntry& entry : sweep) entry.parameter->value = entry.parameter->initialValue = entry.best;
+  return fit_model(computation.iv, computation.v);
+}
+
+}  // namespace
+
+void reset_computation() {
+  release(computation.predictedValues);
+  release(computation.observedValues);
+  release(computation.scratch);
+  release(computation.covarianceMatrix);
+  release_engine_arrays();
+}
+
+void run_computation() {
+  const std::size_t n = static_cast<std::size_t>(observationTable.count);
+  const std::size_t p = static_cast<std::size_t>(symbolTable.parameterCount);
+  computation.predictedValues = alloc_doubles(n);
+  computation.observedValues = alloc_doubles(n);
+  computation.scratch = alloc_doubles(n);
+  computation.covarianceMatrix = alloc_doubles(p * p);
+  computation.iv = alloc_shorts(p + 62);
+  computation.v = alloc_doubles(n * (p + 3) + 3 * p * (p + 11) / 2 + 95);
+  fitOutcome.covariance = computation.covarianceMatrix;
+
+  write_listing_text("\nBeginning computation...\n");
+  StopCode stop;
+  if (runSettings.sweep.empty()) {
+    start_from_initial_values();
+    stop = fit_model(computation.iv, computation.v);
+  } else {
+    stop = run_sweep();
+  }
+  release_engine_arrays();
+
+  reset_work_values();
+  for (std::size_t i = 0; i < n; ++i) {
+    run_model(static_cast<std::int32_t>(i), nullptr, &computation.predictedValues[i], &computation.observedValues[i]);
+  }
+  if (stop >= -1 && !runSettings.plotRequests.empty()) {
+    write_stop_reason(stop);
+    draw_plots(false);
+  }
+  print_final_results(stop);
+  if (runSettings.outputMode != 0) write_output_data();
+}

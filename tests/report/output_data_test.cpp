@@ -1,0 +1,173 @@
+// output_data_test.cpp - the number-format chooser, the values of output
+// items, the POUTPUT parameter file and the OUTPUT data.
+#include "report/output_data.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "lang/settings.h"
+#include "lang/symbols.h"
+#include "report/report_capture.h"
+#include "run/computation.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ChooseNumberFormat, FitsTheWidestValueOfTheColumn) {
+  struct Case {
+    std::vector<double> values;
+    const char* format;
+  } cases[] = {
+      {{1.5, 22.25, -3}, "%6.2lf"},
+      {{0}, "%1.0lf"},
+      {{2.5e9}, "%12.5lE"},
+      {{-2.5e9, 1}, "%13.5lE"},
+      {{1, 2, 3}, "%1.0lf"},
+      {{1, 2, 30, 0.125}, "%6.3lf"},
+      {{123456.25, 1}, "%9.2lf"},
+      {{1234567.125}, "%9.1lf"},
+      {{-1234567.125}, "%9.0lf"},
+      {{1e9}, "%10.0lf"},
+      {{1.5e9, 1}, "%12.5lE"},
+      {{1e-6}, "%12.5lE"},
+      {{-1e-6}, "%13.5lE"},
+      {{1e-5}, "%7.5lf"},
+      {{1e-31}, "%1.0lf"},
+      {{0.1, 0.2}, "%3.1lf"},
+      {{1.0 / 3.0}, "%8.6lf"},
+      {{-0.5}, "%4.1lf"},
+      {{}, "%1.0lf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(choose_number_format(c.values.data(), static_cast<std::int32_t>(c.values.size())), c.format)
+        << c.values.size() << " values, first " << (c.values.empty() ? 0.0 : c.values[0]);
+  }
+}
+
+// Three observations of x and y; w is computed by the model program.
+const char* kModel =
+    "VARIABLES x, y;\n"
+    "PARAMETERS a, b;\n"
+    "DOUBLE w;\n"
+    "w = 1.5 * x;\n"
+    "FUNCTION y = a + b * x;\n";
+const char* kData = "DATA;\n1 2\n2 3\n3 5\n";
+
+struct OutputFiles : ::testing::Test {
+  RunOutput compiled;
+  void compile(const std::string& statements) {
+    compiled = compile_only(kModel + statements, kData);
+    ASSERT_EQ(symbolTable.parameterCount, 2) << compiled.screen;
+    ASSERT_EQ(observationTable.count, 3) << compiled.screen;
+    symbolTable.parameters[0]->value = 1.5;
+    symbolTable.parameters[1]->value = -0.25;
+    set_computation({1.25, 1, 0.75}, {2, 3, 5});
+  }
+  void TearDown() override { reset_computation(); }
+};
+
+TEST_F(OutputFiles, ItemValuesFollowTheirKind) {
+  compile("");
+  Symbol* obs = define_symbol("$Obs");
+  Symbol* predicted = define_symbol("$PREDICTED");
+  Symbol* residual = define_symbol("$residual");
+  Symbol* w = find_symbol("w");
+  w->value = 7.5;
+  struct Case {
+    const Symbol* item;
+    std::int32_t i;
+    double value;
+  } cases[] = {
+      {obs, 0, 1}, {obs, 2, 3},
+      {predicted, 1, 1}, {residual, 0, 0.75}, {residual, 2, 4.25},
+      {find_symbol("x"), 1, 2}, {find_symbol("y"), 2, 5},
+      {w, 0, 7.5}, {symbolTable.parameters[1], 0, -0.25},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(output_item_value(c.item, c.i), c.value) << c.item->name << " " << c.i;
+}
+
+TEST_F(OutputFiles, ParameterFileHoldsOneEstimatePerLine) {
+  compile("");
+  runSettings.parameterOutputPath = compiled.directory + "/par";
+  ReportCapture capture;
+  write_parameter_file();
+  capture.finish();
+  EXPECT_EQ(read_file(compiled.directory + "/par.par"), "1.5\n-0.25\n");
+  EXPECT_EQ(capture.screen, "");
+  EXPECT_EQ(capture.listing, "");
+}
+
+TEST_F(OutputFiles, UnopenableFilesAreReportedAndNothingIsWritten) {
+  compile("OUTPUT TO \"res\" x;\n");
+  const std::string missing = compiled.directory + "/no/such";
+  runSettings.parameterOutputPath = missing;
+  runSettings.outputPath = missing;
+  ReportCapture capture;
+  write_parameter_file();
+  write_output_data();
+  capture.finish();
+  const std::string expected = "Error: unable to open parameter output file: " + missing + ".par\n" +
+                               "Error: unable to open output file: " + missing + ".out\n";
+  EXPECT_EQ(capture.screen, expected);
+  EXPECT_EQ(capture.listing, expected);
+}
+
+TEST_F(OutputFiles, FailedWritesAreReportedLikeFailedOpens) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  compile("OUTPUT TO \"res\" x, w;\n");
+  const std::string parameters = compiled.directory + "/full.par";
+  const std::string output = compiled.directory + "/full.out";
+  ASSERT_EQ(symlink("/dev/full", parameters.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/full", output.c_str()), 0);
+  runSettings.parameterOutputPath = parameters;
+  runSettings.outputPath = output;
+  ReportCapture capture;
+  write_parameter_file();
+  write_output_data();
+  capture.finish();
+  EXPECT_EQ(capture.listing, "Error: unable to write parameter output file: " + parameters + "\n" +
+                                 "Error: unable to write output file: " + output + "\n");
+}
+
+TEST_F(OutputFiles, OutputDataGoToTheirFileWithOneFormatPerColumn) {
+  compile("OUTPUT TO \"res\" x, w, y;\n");
+  ASSERT_EQ(runSettings.outputMode, 1);
+  runSettings.outputPath = compiled.directory + "/res";
+  ReportCapture capture;
+  write_output_data();
+  capture.finish();
+  // x: integers (%1.0lf); w = 1.5 x: one decimal (%3.1lf); y: integers.
+  EXPECT_EQ(read_file(compiled.directory + "/res.out"), "1  1.5  2\n2  3.0  3\n3  4.5  5\n");
+  EXPECT_EQ(capture.screen, "");
+  EXPECT_EQ(capture.listing, "");
+}
+
+TEST_F(OutputFiles, OutputDataWithoutAFileGoToTheListingOnly) {
+  compile("OUTPUT w, x;\n");
+  ASSERT_EQ(runSettings.outputMode, -1);
+  ReportCapture capture;
+  write_output_data();
+  capture.finish();
+  EXPECT_EQ(capture.listing, "\n\n   ---   Output Data   ---\n1.5  1\n3.0  2\n4.5  3\n");
+  EXPECT_EQ(capture.screen, "");
+}
+
+TEST_F(OutputFiles, OutputDataForTheListingNeedAnOpenListing) {
+  compile("OUTPUT w, x;\n");
+  std::string screen;
+  set_screen_capture(&screen);
+  write_output_data();
+  set_screen_capture(nullptr);
+  EXPECT_EQ(screen, "");
+}
+
+}  // namespace
