@@ -227,13 +227,17 @@ void read_observations(TokenPtr afterData) {
 
   if (afterData->kind == TK_STRING) {
     std::string name = with_default_extension(afterData->text, "dat");
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "r"));
+    std::unique_ptr<std::FILE, FileCloser> file(open_input_file(name));
     if (file == nullptr) data_error(format_text("Cannot open data file: %s\n", name.c_str()));
     read_records(file.get());
   } else if (afterData->kind == TK_SEMICOLON) {
-    // The line that holds the ";" has been read whole, so the file goes on
-    // with the first line after it.
-    if (runState.source != nullptr) read_records(runState.source);
+    // The data begin on the line after the one that holds the ";"; when that
+    // line was longer than one piece, the rest of it is skipped first.
+    if (runState.source != nullptr) {
+      std::string rest;
+      if (readerState.lineContinues) read_raw_line(runState.source, rest);
+      read_records(runState.source);
+    }
   } else {
     token_error(afterData.get(), "The file name must be enclosed in quote signs");
     if (afterData->kind == TK_END_OF_FILE) push_back_token(std::move(afterData));

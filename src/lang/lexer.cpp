@@ -417,7 +417,7 @@ void open_include() {
     return;
   }
   std::string path = with_default_extension(name->text, "qvf");
-  std::FILE* file = std::fopen(path.c_str(), "r");
+  std::FILE* file = open_input_file(path);
   if (file == nullptr) {
     plain_error("Unable to open include file: " + path);
     return;

@@ -21,6 +21,7 @@ bool begins_with(const std::string& text, const char* prefix) {
 // exactly 199 characters is one line, not one and an empty one.
 bool read_piece(std::FILE* file, std::string& text) {
   text.clear();
+  readerState.lineContinues = false;
   int c = std::getc(file);
   if (c == EOF) return false;
   while (c != EOF && c != '\n') {
@@ -32,6 +33,7 @@ bool read_piece(std::FILE* file, std::string& text) {
         if (next != '\n' && next != EOF) std::ungetc(next, file);
       } else if (after != '\n' && after != EOF) {
         std::ungetc(after, file);
+        readerState.lineContinues = true;
       }
       return true;
     }

@@ -37,6 +37,7 @@ struct ReaderState {
   bool haveSaved = false;          // a character waits in the push-back slot
   int savedChar = 0;               // that character
   SourceLine* savedLine = nullptr; // and the line it came from
+  bool lineContinues = false;     // the newest line is a 199-character piece of a longer one
   std::vector<std::FILE*> includeStack;  // files that included the current one, innermost last
 };
 

@@ -90,7 +90,8 @@ void print_covariance_warning() {
   if (status >= 0) return;
   std::string text;
   if (status == -1) {
-    text = "\nWarning: Covariance matrix could not be computed because\nthe finite-difference Hessian was indefinite.\n";
+    text = "\nWarning: Covariance matrix could not be computed because\n"
+           "the finite-difference Hessian was indefinite.\n";
   } else if (status == -2) {
     text = "\nWarning: Covariance matrix could not be computed because a\n"
            "successful finite-differencing step could not be found.\n";
@@ -111,11 +112,13 @@ void print_final_results(StopCode stop) {
   if (!runSettings.title.empty()) write_listing_text(format_text("%s\n", runSettings.title.c_str()));
   FitStatistics stats;
   if (regression) {
-    stats = compute_fit_statistics(computation.predictedValues, computation.observedValues, observationTable.count,
-                                   symbolTable.parameterCount);
+    const bool valuesKnown = computation.predictedValues != nullptr && computation.observedValues != nullptr;
+    stats = compute_fit_statistics(computation.predictedValues, computation.observedValues,
+                                   valuesKnown ? observationTable.count : 0, symbolTable.parameterCount);
     write_listing_text(format_text("Number of observations = %ld\n", n));
   }
-  write_listing_text(format_text("Maximum allowed number of iterations = %ld\n", static_cast<long>(runSettings.maxIterations)));
+  write_listing_text(
+      format_text("Maximum allowed number of iterations = %ld\n", static_cast<long>(runSettings.maxIterations)));
   write_listing_text(format_text("Convergence tolerance factor = %12.6lE\n", runSettings.tolerance));
   write_stop_reason(stop);
   if (regression && stats.allOnOneSide) {
@@ -145,13 +148,15 @@ void print_final_results(StopCode stop) {
     print_covariance_warning();
   }
   if (normalCorrelationValid) {
-    write_listing_text(format_text("Correlation between residuals and normal distribution = %.3lf\n", normalCorrelation));
+    write_listing_text(
+        format_text("Correlation between residuals and normal distribution = %.3lf\n", normalCorrelation));
   }
   if (runSettings.outputMode == 1) {
     write_listing_text(format_text("Output values will be written to %s\n", runSettings.outputPath.c_str()));
   }
   if (!runSettings.parameterOutputPath.empty()) {
-    write_listing_text(format_text("Parameter values will be written to %s\n", runSettings.parameterOutputPath.c_str()));
+    write_listing_text(
+        format_text("Parameter values will be written to %s\n", runSettings.parameterOutputPath.c_str()));
   }
   if (regression) print_descriptive_statistics();
   if (regression && runSettings.correlateList.size() > 1) print_correlation_matrix();

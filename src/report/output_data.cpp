@@ -61,7 +61,8 @@ double output_item_value(const Symbol* item, std::int32_t i) {
     return computation.observedValues[row] - computation.predictedValues[row];
   }
   if (item->kind == SK_INPUT && item->index >= 0 && item->index < symbolTable.inputCount) {
-    const std::size_t at = row * static_cast<std::size_t>(symbolTable.inputCount) + static_cast<std::size_t>(item->index);
+    const std::size_t columns = static_cast<std::size_t>(symbolTable.inputCount);
+    const std::size_t at = row * columns + static_cast<std::size_t>(item->index);
     if (at < observationTable.values.size()) return observationTable.values[at];
   }
   return item->value;

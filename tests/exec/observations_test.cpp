@@ -242,3 +242,21 @@ TEST(Observations, LimitAndMinimumAreReachable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Observations, InlineDataBeginAfterALongDataLine) {
+  // The DATA line is longer than one 199-character piece; its rest is not a record.
+  std::string source = "VARIABLES y, x;\nPARAMETERS b;\nFUNCTION y = b * x;\nDATA; //" + std::string(300, '9') +
+                       "\n1 2\n3 4\n";
+  RunOutput out = run_analysis(source);
+  EXPECT_EQ(observationTable.count, 2) << out.screen;
+}
+
+TEST(Observations, ADirectoryIsNotADataFile) {
+  RunOutput out = run_analysis("VARIABLES y, x;\nPARAMETERS b;\nFUNCTION y = b * x;\nDATA \"sub.d\";\n",
+                               {{"sub.d/keep", ""}});
+  EXPECT_NE(out.screen.find("Cannot open data file: sub.d\n"), std::string::npos) << out.screen;
+}
+
+}  // namespace

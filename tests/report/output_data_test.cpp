@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "exec/observations.h"
 #include "lang/settings.h"
 #include "lang/symbols.h"
+#include "platform/console.h"
 #include "report/report_capture.h"
 #include "run/computation.h"
 
