@@ -1,9 +1,8 @@
 // call_builtin.cpp - the 59 built-in functions with their run-time checks.
 //
-// Every check is made on the argument values before anything is converted
-// or computed, and a failed check gives the value 0 after its report; the
-// formulas that the constant folder must reproduce exactly live in
-// builtin_shared_value, which both use.
+// A failed check gives the value 0 after its report, and function orders
+// are checked before they become integers.  The formulas that the constant
+// folder must reproduce exactly live in builtin_shared_value, which both use.
 #include "exec/call_builtin.h"
 
 #include <math.h>  // j0, j1, jn, y0, y1, yn are POSIX, outside namespace std
@@ -62,7 +61,8 @@ inline double argument_value(const ExprNode* arg) {
   }
 }
 
-double failed(const char* message) {
+// Reports out of line, so that the functions' own path stays small.
+[[gnu::noinline, gnu::cold]] double failed(const char* message) {
   runtime_error(message);
   return 0;
 }

@@ -18,12 +18,25 @@
 
 namespace {
 
-// An operand: absent slots and assignment targets are not read.
+// An operand; an absent slot counts as 0.  Assignment targets never come
+// here: the operators that have one take its address instead.
 inline double operand_value(const ExprNode* node) {
-  if (node == nullptr || (node->flags & NF_LVALUE) != 0) return 0;
+  if (node == nullptr) return 0;
   if (node->kind == NK_CONST) return node->number;
   if (node->kind == NK_VAR) return node->symbol->value;
   return evaluate(node);
+}
+
+// Reports out of line, so that the operators' own path stays small.
+[[gnu::noinline, gnu::cold]] double failed(const char* message) {
+  runtime_error(message);
+  return 0;
+}
+
+[[gnu::noinline, gnu::cold]] double invalid_item(const ExprNode* node) {
+  write_screen_note(format_text("op = %d\n", static_cast<int>(node->kind)));
+  runtime_error("Invalid item in expression tree");
+  return 0;
 }
 
 // One subscript as an index below `extent`; 0 after its report when invalid.
@@ -68,13 +81,33 @@ double* lvalue_address(const ExprNode* node) {
     if (node->kind == NK_VAR) return &node->symbol->value;
     if (node->kind == NK_ELEMENT) return element_address(node);
   }
-  runtime_error("Invalid token type for lvalue");
+  failed("Invalid token type for lvalue");
   return nullptr;
 }
 
+// Each operator reads its own operands, left first, so that a node costs
+// one dispatch.  The commonest operators are tested before the switch,
+// whose jump table is the dearer branch to predict.  An assignment's left
+// operand is its target, which is never read as a value.
 double evaluate(const ExprNode* node) {
   if (node == nullptr) return 0;
-  switch (node->kind) {
+  double l = 0;
+  double r = 0;
+  double* target = nullptr;
+  const ExprKind kind = node->kind;
+  if (kind == NK_MUL) {
+    l = operand_value(node->left);
+    return operand_value(node->right) * l;
+  }
+  if (kind == NK_ADD) {
+    l = operand_value(node->left);
+    return operand_value(node->right) + l;
+  }
+  if (kind == NK_SUB) {
+    l = operand_value(node->left);
+    return l - operand_value(node->right);
+  }
+  switch (kind) {
     case NK_CONST:
       return node->number;
     case NK_VAR:
@@ -84,120 +117,125 @@ double evaluate(const ExprNode* node) {
     case NK_ELEMENT:
       // Read through the address, so the subscripts are evaluated once.
       return *element_address(node);
-    default:
-      break;
-  }
-
-  const double l = operand_value(node->left);
-  const double r = operand_value(node->right);
-  double* target = nullptr;
-  switch (node->kind) {
-    case NK_ADD:
-      return r + l;
-    case NK_SUB:
-      return l - r;
-    case NK_MUL:
-      return r * l;
     case NK_DIV:
-      if (r == 0) {
-        runtime_error("Attempted division by zero");
-        return 0;
-      }
+      l = operand_value(node->left);
+      r = operand_value(node->right);
+      if (r == 0) return failed("Attempted division by zero");
       return l / r;
     case NK_MOD:
-      if (r == 0) {
-        runtime_error("Modulo 0 attempted");
-        return 0;
-      }
+      l = operand_value(node->left);
+      r = operand_value(node->right);
+      if (r == 0) return failed("Modulo 0 attempted");
       return std::fmod(l, r);
     case NK_POW:
+      l = operand_value(node->left);
+      r = operand_value(node->right);
       if (r == 2) return l * l;
       if (r == 3) return (l * l) * l;
       return std::pow(l, r);
     case NK_COMMA:
-      return r;
+      operand_value(node->left);
+      return operand_value(node->right);
     case NK_NEG:
-      return -r;
+      operand_value(node->left);
+      return -operand_value(node->right);
     case NK_END:
       return 0;
     case NK_LT:
-      return l < r ? 1 : 0;
+      l = operand_value(node->left);
+      return l < operand_value(node->right) ? 1 : 0;
     case NK_LE:
-      return l <= r ? 1 : 0;
+      l = operand_value(node->left);
+      return l <= operand_value(node->right) ? 1 : 0;
     case NK_GT:
-      return l > r ? 1 : 0;
+      l = operand_value(node->left);
+      return l > operand_value(node->right) ? 1 : 0;
     case NK_GE:
-      return l >= r ? 1 : 0;
+      l = operand_value(node->left);
+      return l >= operand_value(node->right) ? 1 : 0;
     case NK_EQ:
-      return l == r ? 1 : 0;
+      l = operand_value(node->left);
+      return l == operand_value(node->right) ? 1 : 0;
     case NK_NE:
-      return l != r ? 1 : 0;
+      l = operand_value(node->left);
+      return l != operand_value(node->right) ? 1 : 0;
     case NK_AND:
+      l = operand_value(node->left);
+      r = operand_value(node->right);
       return l != 0 && r != 0 ? 1 : 0;
     case NK_OR:
+      l = operand_value(node->left);
+      r = operand_value(node->right);
       return l != 0 || r != 0 ? 1 : 0;
     case NK_NOT:
-      return r == 0 ? 1 : 0;
+      operand_value(node->left);
+      return operand_value(node->right) == 0 ? 1 : 0;
     case NK_COND:
-      // The condition comes after both branches.
+      // Both branches, then the condition.
+      l = operand_value(node->left);
+      r = operand_value(node->right);
       return operand_value(node->condition) != 0 ? l : r;
     case NK_ASSIGN:
+      r = operand_value(node->right);
       target = lvalue_address(node->left);
       if (target == nullptr) return 0;
       *target = r;
       return r;
     case NK_ADD_ASSIGN:
+      r = operand_value(node->right);
       target = lvalue_address(node->left);
       if (target == nullptr) return 0;
       *target = r + *target;
       return *target;
     case NK_MUL_ASSIGN:
+      r = operand_value(node->right);
       target = lvalue_address(node->left);
       if (target == nullptr) return 0;
       *target = r * *target;
       return *target;
     case NK_DIV_ASSIGN:
+      r = operand_value(node->right);
       // The target's subscripts are evaluated even when the division fails.
       target = lvalue_address(node->left);
-      if (r == 0) {
-        runtime_error("Attempted division by zero");
-        return 0;
-      }
+      if (r == 0) return failed("Attempted division by zero");
       if (target == nullptr) return 0;
       *target = *target / r;
       return *target;
     case NK_SUB_ASSIGN:
+      r = operand_value(node->right);
       target = lvalue_address(node->left);
       if (target == nullptr) return 0;
       *target = *target - r;
       return *target;
     case NK_PRE_INC:
+      operand_value(node->right);
       target = lvalue_address(node->left);
       if (target == nullptr) return 0;
       *target = *target + 1;
       return *target;
     case NK_PRE_DEC:
+      operand_value(node->right);
       target = lvalue_address(node->left);
       if (target == nullptr) return 0;
       *target = *target - 1;
       return *target;
-    case NK_POST_INC: {
+    case NK_POST_INC:
+      operand_value(node->right);
       target = lvalue_address(node->left);
       if (target == nullptr) return 0;
-      const double old = *target;
-      *target = old + 1;
-      return old;
-    }
-    case NK_POST_DEC: {
+      l = *target;
+      *target = l + 1;
+      return l;
+    case NK_POST_DEC:
+      operand_value(node->right);
       target = lvalue_address(node->left);
       if (target == nullptr) return 0;
-      const double old = *target;
-      *target = old - 1;
-      return old;
-    }
+      l = *target;
+      *target = l - 1;
+      return l;
     default:
-      write_screen_note(format_text("op = %d\n", static_cast<int>(node->kind)));
-      runtime_error("Invalid item in expression tree");
-      return 0;
+      operand_value(node->left);
+      operand_value(node->right);
+      return invalid_item(node);
   }
 }

@@ -10,13 +10,6 @@
 
 namespace {
 
-// IV counters stop at the 16-bit range instead of wrapping.
-void add_to(std::int16_t& counter, int amount) {
-  const int value = counter + amount;
-  counter = static_cast<std::int16_t>(value > INT16_MAX ? INT16_MAX
-                                      : value < INT16_MIN ? INT16_MIN : value);
-}
-
 const char* stop_text(StopCode stop) {
   switch (stop) {
     case 5: return "Parameter convergence.\n";
@@ -115,7 +108,7 @@ void assess_step(const double* d, IntegerArray iv, int p, double* step, double* 
         break;
 
       case Stage::NewModel:
-        add_to(iv(ivStage), 1);
+        add_to_counter(iv(ivStage), 1);
         stage = Stage::Retry;
         break;
 
@@ -177,7 +170,7 @@ void assess_step(const double* d, IntegerArray iv, int p, double* step, double* 
 
       case Stage::TooBig:
         v(vRadiusFactor) = v(vDecfac);
-        add_to(iv(ivRadiusChanges), -1);
+        add_to_counter(iv(ivRadiusChanges), -1);
         iv(ivAssess) = 5;
         return;
 
@@ -210,7 +203,7 @@ void assess_step(const double* d, IntegerArray iv, int p, double* step, double* 
         iv(ivAssess) = 1;
         if (iv(ivStage) >= iv(ivStageLimit)) {
           iv(ivAssess) = 5;
-          add_to(iv(ivRadiusChanges), -1);
+          add_to_counter(iv(ivRadiusChanges), -1);
         }
         stage = Stage::DecreaseFactor;
         break;
@@ -260,7 +253,7 @@ void assess_step(const double* d, IntegerArray iv, int p, double* step, double* 
           break;
         }
         iv(ivAssess) = 5;
-        add_to(iv(ivRadiusChanges), 1);
+        add_to_counter(iv(ivRadiusChanges), 1);
         stage = Stage::SaveBest;
         break;
       }

@@ -160,6 +160,14 @@ void set_defaults(IntegerArray iv, RealArray v);
 // is not 0) and leaves the failure code (16 or more) in IV(1).
 void check_inputs(IntegerArray iv, int n, int nn, int p, RealArray v);
 
+// Counters in IV stop at the 16-bit range instead of wrapping into wrong values.
+inline void add_to_counter(std::int16_t& counter, int amount) {
+  const int value = counter + amount;
+  counter = static_cast<std::int16_t>(value > INT16_MAX   ? INT16_MAX
+                                      : value < INT16_MIN ? INT16_MIN
+                                                          : value);
+}
+
 // Array lengths the engine needs for N residuals and P parameters.
 long long iv_length_needed(int p);
 long long v_length_needed(int n, int p);

@@ -15,13 +15,6 @@ namespace {
 
 IterationDisplay iterationDisplay;
 
-// IV counters stop at the 16-bit range instead of wrapping.
-void add_to(std::int16_t& counter, int amount) {
-  const int value = counter + amount;
-  counter = static_cast<std::int16_t>(value > INT16_MAX ? INT16_MAX
-                                      : value < INT16_MIN ? INT16_MIN : value);
-}
-
 std::int16_t negative_of(std::int16_t subscript) {
   return static_cast<std::int16_t>(-std::abs(static_cast<int>(subscript)));
 }
@@ -343,7 +336,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
           break;
         }
         for (int i = 0; i < p; ++i) x[i] = lay.x0[i] + lay.step[i];
-        add_to(iv(ivEvaluations), 1);
+        add_to_counter(iv(ivEvaluations), 1);
         iv(ivCode) = 1;
         iv(ivTooBig) = 0;
         return;
@@ -353,7 +346,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         assess_step(d, iv, p, lay.step, lay.savedStep, v, x, lay.x0);
         if (iv(ivSwitchedBack) != 0) {
           iv(ivHessian) = negative_of(iv(ivHessian));
-          add_to(iv(ivModelTrace), 2);
+          add_to_counter(iv(ivModelTrace), 2);
           for (int k = 0; k < 9; ++k) v(1 + k) = v(vOtherModel + k);
         }
         if (iv(ivRestore) != 0) copy_vector(n, r, lay.savedResiduals);
@@ -399,7 +392,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
           break;
         }
         iv(ivHessian) = negative_of(iv(ivHessian));
-        add_to(iv(ivModelTrace), 2);
+        add_to_counter(iv(ivModelTrace), 2);
         for (int k = 0; k < 9; ++k) v(vOtherModel + k) = v(1 + k);
         if (improved) copy_vector(n, lay.savedResiduals, r);
         stage = Stage::EvaluationLimit;
@@ -438,7 +431,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
       }
 
       case Stage::AskJacobian:
-        add_to(iv(ivGradientCount), 1);
+        add_to_counter(iv(ivGradientCount), 1);
         copy_vector(p, lay.w, lay.gradient);
         iv(ivCode) = 2;
         return;

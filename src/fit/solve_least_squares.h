@@ -1,7 +1,7 @@
 // solve_least_squares.h - NL2SOL with a finite-difference Jacobian.
 //
 // The entry QARTO fits through: it runs the reverse-communication iteration
-// of NL2SOL (Dennis, Gay & Welsch 1981, ACM TOMS 7; Algorithm 573's NL2SNO)
+// of NL2SOL (Dennis, Gay & Welsch 1981, ACM TOMS 7; Algorithm 573)
 // and answers its requests itself, evaluating the residual routine at trial
 // points and building the Jacobian by forward differences, column by column,
 // with the step DLTFDJ max(|x_k|, 1/D_k).  A difference step at which the

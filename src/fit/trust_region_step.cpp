@@ -9,11 +9,6 @@
 
 namespace {
 
-// Counters in IV never wrap: they stop at the largest 16-bit value.
-void bump(std::int16_t& counter) {
-  if (counter < INT16_MAX) ++counter;
-}
-
 double larger(double a, double b) { return a > b ? a : b; }
 double smaller(double a, double b) { return a < b ? a : b; }
 
@@ -58,7 +53,8 @@ void lm_step(const double* d, const double* g, int ierr, const std::int16_t* piv
   double oldphi = 0.0;
   double lk = 0.0;
   double uk = 0.0;
-  int limit = alphaCount + 12;
+  // Capped so that the saturating count can still reach it.
+  int limit = alphaCount + 12 < INT16_MAX ? alphaCount + 12 : INT16_MAX;
   double alpha = 0.0;
   double dst = 0.0;
   double phi = 0.0;
@@ -124,7 +120,7 @@ void lm_step(const double* d, const double* g, int ierr, const std::int16_t* piv
         break;
       }
       case Stage::Loop: {
-        bump(alphaCount);
+        add_to_counter(alphaCount, 1);
         copy_vector(pp, factor, r);
         copy_vector(p, res, qtr);
         if (alpha <= 0.0 || alpha < lk || alpha >= uk) {
@@ -318,7 +314,7 @@ void augmented_step(const double* d, const double* dig, double* h, std::int16_t&
       2.0 * v(vEpslon) / (3.0 * (12.0 * (v(vPhmnfc) + 1.0) + 4.0) * delta * delta);
   const double epso6 = v(vEpslon) / 6.0;
   double oldphi = 0.0;
-  int limit = alphaCount + 50;
+  int limit = alphaCount + 50 < INT16_MAX ? alphaCount + 50 : INT16_MAX;
   bool restart = false;
   bool positiveDefinite = false;
   double lk = 0.0;
@@ -455,7 +451,7 @@ void augmented_step(const double* d, const double* dig, double* h, std::int16_t&
         break;
       }
       case Stage::Loop: {
-        bump(alphaCount);
+        add_to_counter(alphaCount, 1);
         if (-v(vNewtonLength) >= alpha || alpha < lk || alpha >= uk) {
           alpha = uk * larger(0.001, std::sqrt(lk / uk));
         }
@@ -523,7 +519,7 @@ void augmented_step(const double* d, const double* dig, double* h, std::int16_t&
         if (v(vNewtonLength) > 0.0 && v(vNewtonLength) - delta <= phimax) {
           // The Newton step now fits.
           restart = true;
-          bump(alphaCount);
+          add_to_counter(alphaCount, 1);
           for (int i = 1; i <= p; ++i) hd(i) = diag[i - 1];
           uk = -1.0;
           stage = Stage::TryNewton;

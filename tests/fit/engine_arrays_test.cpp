@@ -1,0 +1,150 @@
+// engine_arrays_test.cpp - machine constants, defaults and the input check.
+#include "fit/engine_arrays.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace {
+
+TEST(MachineConstants, AreTheFixedValues) {
+  const struct {
+    int k;
+    double want;
+  } cases[] = {
+      {1, 1e-306}, {2, std::sqrt(1.001e-306)}, {3, 1e-15}, {4, std::sqrt(0.999e-15)},
+      {5, std::sqrt(0.999e307)}, {6, 1e307}, {7, 1e-306}, {0, 1e-306},
+  };
+  for (const auto& c : cases) EXPECT_EQ(machine_constant(c.k), c.want) << c.k;
+  EXPECT_EQ(machine_integer(1), 6);
+  EXPECT_EQ(machine_integer(2), 6);
+  EXPECT_EQ(machine_integer(3), 5);
+}
+
+struct Arrays {
+  std::vector<std::int16_t> ivStore = std::vector<std::int16_t>(80, -7);
+  std::vector<double> vStore = std::vector<double>(200, -7.0);
+  IntegerArray iv{ivStore.data()};
+  RealArray v{vStore.data()};
+};
+
+TEST(SetDefaults, StoresTheOptionDefaultsAndNothingElse) {
+  Arrays a;
+  set_defaults(a.iv, a.v);
+  const struct {
+    int k;
+    int want;
+  } ivCases[] = {{1, 12}, {14, 1}, {15, 1}, {16, 1}, {17, 200}, {18, 150}, {19, 1}, {20, 1},
+                 {21, 6}, {22, 1}, {23, 1}, {24, 1}, {25, 0}, {2, -7}, {26, -7}, {31, -7}};
+  for (const auto& c : ivCases) EXPECT_EQ(a.iv(c.k), c.want) << "IV(" << c.k << ")";
+
+  const double eps = 1e-15;
+  const double cube = std::pow(eps, 1.0 / 3.0);
+  const double want[27] = {0.1, -0.1, 0.1, 0.5, 2, 0.1, 4, 0.1, 1e-4, 0.75, 0.5, 0.75,
+                           1e-20, std::fmax(1e-10, cube * cube), std::sqrt(0.999 * eps),
+                           100 * eps, 100, std::sqrt(0.999 * eps), 1, 0, 1e-6, cube, 0.6,
+                           std::sqrt(0.999e307), 1e-6, std::sqrt(0.999 * eps), 1.5};
+  for (int k = 19; k <= 45; ++k) EXPECT_EQ(a.v(k), want[k - 19]) << "V(" << k << ")";
+  EXPECT_EQ(a.v(18), -7.0);
+  EXPECT_EQ(a.v(46), -7.0);
+}
+
+struct CheckCase {
+  const char* what;
+  int n, nn, p;
+  int slot;  // V entry to change, 0 for none
+  double value;
+  int want;  // IV(1) afterwards
+  std::string screen;
+};
+
+TEST(CheckInputs, RejectsBadSizesAndOptionsWithTheirDiagnostic) {
+  const CheckCase cases[] = {
+      {"valid", 10, 10, 3, 0, 0, 12, ""},
+      {"N below P", 2, 2, 3, 0, 0, 16,
+       "\n///// BAD NN, N, OR P... NN =    2, N =    2, P =    3\n"},
+      {"no parameters", 5, 5, 0, 0, 0, 16,
+       "\n///// BAD NN, N, OR P... NN =    5, N =    5, P =    0\n"},
+      {"NN below N", 6, 5, 2, 0, 0, 16,
+       "\n///// BAD NN, N, OR P... NN =    5, N =    6, P =    2\n"},
+      {"RFCTOL at its lower bound", 10, 10, 3, 32, 1e-15, 12, ""},
+      {"RFCTOL at its upper bound", 10, 10, 3, 32, 0.1, 12, ""},
+      {"RFCTOL above", 10, 10, 3, 32, 0.11, 32,
+       "\n/////  RFCTOL.... V(32) = 1.100E-001 SHOULD BE BETWEEN 1.000E-015 AND 1.000E-001\n"},
+      {"DINIT below", 10, 10, 3, 38, -11, 38,
+       "\n/////  DINIT..... V(38) =-1.100E+001 SHOULD BE BETWEEN-1.000E+001 AND 1.000E+307\n"},
+      {"NaN FUZZ", 10, 10, 3, 45, std::numeric_limits<double>::quiet_NaN(), 45, "NAN"},
+  };
+  for (const CheckCase& c : cases) {
+    Arrays a;
+    set_defaults(a.iv, a.v);
+    if (c.slot != 0) a.v(c.slot) = c.value;
+    std::string screen;
+    set_screen_capture(&screen);
+    check_inputs(a.iv, c.n, c.nn, c.p, a.v);
+    set_screen_capture(nullptr);
+    EXPECT_EQ(a.iv(ivCode), c.want) << c.what;
+    if (c.screen == "NAN") {
+      EXPECT_EQ(screen.rfind("\n/////  FUZZ...... V(45) =", 0), 0u) << screen;
+    } else {
+      EXPECT_EQ(screen, c.screen) << c.what;
+    }
+  }
+}
+
+TEST(CheckInputs, ReportsEveryBadOptionAndKeepsTheLast) {
+  Arrays a;
+  set_defaults(a.iv, a.v);
+  a.v(19) = 2.0;
+  a.v(45) = 0.5;
+  std::string screen;
+  set_screen_capture(&screen);
+  check_inputs(a.iv, 10, 10, 2, a.v);
+  set_screen_capture(nullptr);
+  EXPECT_EQ(a.iv(ivCode), 45);
+  EXPECT_EQ(screen,
+            "\n/////  EPSLON.... V(19) = 2.000E+000 SHOULD BE BETWEEN 1.000E-003 AND 9.000E-001\n"
+            "\n/////  FUZZ...... V(45) = 5.000E-001 SHOULD BE BETWEEN 1.010E+000 AND 1.000E+002\n");
+
+  // With the print unit 0 the check is silent but fails all the same.
+  Arrays quiet;
+  set_defaults(quiet.iv, quiet.v);
+  quiet.iv(ivPrintUnit) = 0;
+  quiet.v(19) = 2.0;
+  screen.clear();
+  set_screen_capture(&screen);
+  check_inputs(quiet.iv, 10, 10, 2, quiet.v);
+  set_screen_capture(nullptr);
+  EXPECT_EQ(quiet.iv(ivCode), 19);
+  EXPECT_EQ(screen, "");
+}
+
+TEST(CheckInputs, KeepsTheDefaultsAndTheSizesSeen) {
+  Arrays a;
+  set_defaults(a.iv, a.v);
+  a.v(32) = 1e-12;  // an override: the copy keeps the default
+  check_inputs(a.iv, 9, 11, 4, a.v);
+  EXPECT_EQ(a.iv(ivCode), 12);
+  Arrays fresh;
+  set_defaults(fresh.iv, fresh.v);
+  for (int k = 0; k < 27; ++k) EXPECT_EQ(a.v(51 + k), fresh.v(19 + k)) << k;
+  EXPECT_EQ(a.iv(29), 1);
+  EXPECT_EQ(a.iv(45), 9);
+  EXPECT_EQ(a.iv(46), 11);
+  EXPECT_EQ(a.iv(47), 4);
+}
+
+TEST(ArrayLengths, FollowTheLayout) {
+  EXPECT_EQ(iv_length_needed(25), 85);
+  // 93 + N(P + 3) + P(3P + 33)/2.
+  EXPECT_EQ(v_length_needed(14, 2), 93 + 14 * 5 + 2 * 39 / 2);
+  EXPECT_EQ(v_length_needed(37, 7), 93 + 37 * 10 + 7 * 54 / 2);
+}
+
+}  // namespace
