@@ -15,6 +15,8 @@
 
 namespace {
 
+long long instructionBudget = -1;  // instructions left to the runs of the model; negative: no bound
+
 // Row `observation` of the observation table, or null when the table has no
 // such row (a caller's slip must not read outside the table).
 const double* observation_row(std::int32_t observation) {
@@ -63,6 +65,13 @@ bool run_model(std::int32_t observation, const double* values, double* modelValu
   static const Instruction stopOnly{};  // OP_STOP: the program when nothing compiled
   const Instruction* pc = runState.program != nullptr ? runState.program : &stopOnly;
   while (!state.error) {
+    if (instructionBudget >= 0) {
+      if (instructionBudget == 0) {
+        state.error = true;
+        break;
+      }
+      --instructionBudget;
+    }
     const Instruction& instruction = *pc++;
     switch (instruction.opcode) {
       case OP_JUMP_IF_ZERO:
@@ -116,6 +125,8 @@ double variable_values_at(const Symbol* a, std::int32_t observation) {
   run_model(observation, nullptr, nullptr, nullptr);
   return a->value;
 }
+
+void set_instruction_budget(long long instructions) { instructionBudget = instructions; }
 
 void reset_interpreter() {
   reset_interpreter_state();

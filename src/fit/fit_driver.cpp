@@ -14,6 +14,11 @@
 #include "lang/symbols.h"
 
 FitOutcome fitOutcome;
+FitStart fitStart;
+
+bool ended_before_first_iteration(int engineCode) {
+  return (engineCode == 13 || engineCode == 15) && !fitStart.iterating;
+}
 
 namespace {
 
@@ -37,6 +42,7 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
   reset_work_values();
   for (int k = 0; k < p; ++k) x[k] = symbolTable.parameters[k]->value;
 
+  fitStart = FitStart{};
   set_iteration_display(show_iteration);
   // The engine counts observations in 16 bits; the observation limit keeps N far below that.
   solve_least_squares(static_cast<std::int16_t>(observationTable.count), static_cast<std::int16_t>(p), x,
@@ -51,12 +57,18 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
     fitOutcome.iterations = 0;
     fitOutcome.objective = 0;
     fitOutcome.covarianceStatus = 0;
+  } else if (ended_before_first_iteration(code)) {
+    // The engine stopped before it set its counters, F and the covariance
+    // result; only the sum at the starting values may be known (code 15).
+    fitOutcome.iterations = 0;
+    fitOutcome.objective = code == 15 && fitStart.computed ? fitStart.sumOfSquares : 0;
+    fitOutcome.covarianceStatus = 0;
   } else {
     fitOutcome.covarianceStatus = iv(ivCovarianceResult);
     fitOutcome.iterations = iv(31);
     fitOutcome.objective = 2 * v(10);
   }
-  if (fitOutcome.covarianceStatus > 0 && code < 16) {
+  if (fitOutcome.covarianceStatus > 0) {
     const double* packed = v.at(fitOutcome.covarianceStatus);
     for (int i = 0; i < p; ++i) {
       for (int j = 0; j <= i; ++j) covariance[i * p + j] = *packed++;
@@ -91,6 +103,8 @@ void reset_work_values() {
 }
 
 void compute_residuals(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r) {
+  // The engine's first request of a fit is always for the starting values.
+  const bool atStart = fitStart.evaluations++ == 0;
   for (int k = 0; k < p; ++k) {
     Symbol* parameter = symbolTable.parameters[k];
     if (parameter->lower > x[k]) x[k] = parameter->lower;
@@ -103,10 +117,16 @@ void compute_residuals(std::int16_t n, std::int16_t p, double* x, std::int16_t& 
     r[0] = std::sqrt(std::fabs(f)) / std::sqrt(static_cast<double>(observationTable.count));
     for (int i = 1; i < n; ++i) r[i] = r[0];
     // A value that is not finite cannot lead to a convergence of any kind.
-    if (!ok || !std::isfinite(r[0])) nf = 0;
+    if (!ok || !std::isfinite(r[0])) {
+      nf = 0;
+    } else if (atStart) {
+      fitStart.computed = true;
+      fitStart.sumOfSquares = std::fabs(f);
+    }
     return;
   }
   reset_work_values();
+  double sumOfSquares = 0;
   for (int i = 0; i < n; ++i) {
     double model = 0, observed = 0;
     bool ok = run_model(i, nullptr, &model, &observed);
@@ -115,5 +135,10 @@ void compute_residuals(std::int16_t n, std::int16_t p, double* x, std::int16_t& 
       nf = 0;
       return;
     }
+    sumOfSquares += r[i] * r[i];
+  }
+  if (atStart) {
+    fitStart.computed = true;
+    fitStart.sumOfSquares = sumOfSquares;
   }
 }

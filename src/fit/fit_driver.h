@@ -16,6 +16,20 @@ struct FitOutcome {
 
 extern FitOutcome fitOutcome;
 
+// What one fit has seen before the engine's first iteration: a fit that ends
+// there (engine codes 13 and 15) has no iteration count or F of the engine's own.
+struct FitStart {
+  std::int32_t evaluations = 0;  // residual evaluations of this fit so far
+  bool computed = false;         // the residuals at the starting values were computed
+  double sumOfSquares = 0;       // their sum of squares (|f| when minimizing)
+  bool iterating = false;        // the engine has begun its first iteration
+};
+
+extern FitStart fitStart;
+
+// Whether the fit ended before its first iteration (engine code 13 or 15).
+bool ended_before_first_iteration(int engineCode);
+
 void reset_fit_outcome();
 // Fits from the parameters' current values and stores the final values in them.
 StopCode fit_model(std::int16_t* iv, double* v);

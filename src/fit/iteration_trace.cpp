@@ -2,6 +2,8 @@
 // the per-iteration display of plots and parameter values.
 #include "fit/iteration_trace.h"
 
+#include <cmath>
+
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "fit/fit_driver.h"
@@ -13,9 +15,35 @@
 #include "run/computation.h"
 #include "run/messages.h"
 
+namespace {
+
+void write_parameter_values(int iteration, double objective) {
+  write_screen_note(
+      format_text("\n\n    Iteration %3d.  Sum of squared deviations =%13.5lE\n\n", iteration, objective));
+  write_screen_note("\n\n          ---  Current parameter values  ---\n\n");
+  for (int k = 0; k < symbolTable.parameterCount; ++k) {
+    const Symbol* parameter = symbolTable.parameters[k];
+    write_screen_note(format_text("          %10s    %14.6lG\n", parameter->name.c_str(), parameter->value));
+  }
+  write_screen_note("\n\n\nPress a key to display plot for this parameter set\n");
+  wait_for_key();
+}
+
+}  // namespace
+
 void show_iteration(IntegerArray iv, RealArray v) {
-  const int iteration = iv(31);
-  const double objective = 2 * v(10);
+  const int code = iv(ivCode);
+  int iteration = iv(ivIterations);
+  double objective = 2 * v(vF);
+  if (code == 12 || code == 2) {
+    fitStart.iterating = true;
+  } else if (ended_before_first_iteration(code)) {
+    // The engine has set neither its iteration count nor F: show iteration 0
+    // with the sum at the starting values, or nothing when it is not known.
+    if (code != 15 || !fitStart.computed || !std::isfinite(fitStart.sumOfSquares)) return;
+    iteration = 0;
+    objective = fitStart.sumOfSquares;
+  }
   if (runSettings.functionMinimization) {
     write_listing_text(format_text("  Iteration %3d.  Absolute value of function =%13.5lE\n", iteration, objective));
   } else if (runSettings.iterationPlotCount == 0) {
@@ -26,18 +54,8 @@ void show_iteration(IntegerArray iv, RealArray v) {
   for (std::int32_t i = 0; i < observationTable.count; ++i) {
     run_model(i, nullptr, &computation.predictedValues[i], &computation.observedValues[i]);
   }
-  if (runSettings.valuesPlotCount > 0) show_parameter_values(iv, v);
+  if (runSettings.valuesPlotCount > 0) write_parameter_values(iteration, objective);
   draw_plots(true);
 }
 
-void show_parameter_values(IntegerArray iv, RealArray v) {
-  write_screen_note(
-      format_text("\n\n    Iteration %3d.  Sum of squared deviations =%13.5lE\n\n", static_cast<int>(iv(31)), 2 * v(10)));
-  write_screen_note("\n\n          ---  Current parameter values  ---\n\n");
-  for (int k = 0; k < symbolTable.parameterCount; ++k) {
-    const Symbol* parameter = symbolTable.parameters[k];
-    write_screen_note(format_text("          %10s    %14.6lG\n", parameter->name.c_str(), parameter->value));
-  }
-  write_screen_note("\n\n\nPress a key to display plot for this parameter set\n");
-  wait_for_key();
-}
+void show_parameter_values(IntegerArray iv, RealArray v) { write_parameter_values(iv(ivIterations), 2 * v(vF)); }

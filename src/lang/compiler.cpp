@@ -4,6 +4,7 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
+#include "lang/expr_node.h"
 #include "lang/expr_parser.h"
 #include "lang/lexer.h"
 #include "lang/settings.h"
@@ -16,6 +17,7 @@
 void reset_compiler() {
   reset_code();
   reset_parser();
+  release_stray_nodes();
   reset_lexer();
   reset_reader();
   reset_statements();

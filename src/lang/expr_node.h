@@ -1,6 +1,7 @@
 // expr_node.h - expression trees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -74,5 +75,14 @@ struct ExprNode {
   std::string name;               // identifier text of name, variable and call nodes
 };
 
+// A new node.  Every node of the run is counted until free_tree releases it,
+// so that the nodes a fatal end left in the parser's hands can still go.
+ExprNode* new_node();
 // Releases a tree with its tokens (operands, condition and argument list).
 void free_tree(ExprNode* node);
+// Releases every node still counted.  Only for the reset between runs, after
+// the statement code has released its trees: what is left then belongs to
+// no one, because a fatal end unwound the parse that held it.
+void release_stray_nodes();
+// The nodes now counted (for tests).
+std::size_t live_node_count();

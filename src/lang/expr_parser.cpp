@@ -89,7 +89,7 @@ ExprNode* read_node() {
     return node;
   }
   TokenPtr token = next_token();
-  auto* node = new ExprNode;
+  ExprNode* node = new_node();
   node->line = token->line;
   switch (token->kind) {
     case TK_IDENTIFIER: {

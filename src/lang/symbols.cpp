@@ -1,13 +1,24 @@
 // symbols.cpp - the symbol table: definition and lookup of names.
 #include "lang/symbols.h"
 
-#include <strings.h>
-
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
 #include "run/messages.h"
 
 SymbolTable symbolTable;
+
+namespace {
+
+// Names match without regard to case, as strcasecmp compares them in the C locale.
+std::string name_key(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+}  // namespace
 
 void reset_symbols() { symbolTable = SymbolTable{}; }
 
@@ -15,6 +26,7 @@ Symbol* define_symbol(const std::string& name) {
   symbolTable.symbols.push_back(std::make_unique<Symbol>());
   Symbol* symbol = symbolTable.symbols.back().get();
   symbol->name = name;
+  symbolTable.byName[name_key(name)] = symbol;
   return symbol;
 }
 
@@ -40,11 +52,8 @@ Symbol* define_kind(const std::string& name, SymbolKind kind) {
 }
 
 Symbol* find_symbol(const std::string& name) {
-  auto& all = symbolTable.symbols;
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (strcasecmp((*it)->name.c_str(), name.c_str()) == 0) return it->get();
-  }
-  return nullptr;
+  auto found = symbolTable.byName.find(name_key(name));
+  return found == symbolTable.byName.end() ? nullptr : found->second;
 }
 
 Symbol* need_symbol(const std::string& name) {

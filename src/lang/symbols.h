@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lang/lexer.h"
@@ -46,7 +47,10 @@ struct Symbol {
 };
 
 struct SymbolTable {
-  std::vector<std::unique_ptr<Symbol>> symbols;  // in order of creation; searched newest first
+  std::vector<std::unique_ptr<Symbol>> symbols;  // in order of creation
+  // The newest symbol of each name, by the name in lower case, so that a
+  // file with a hundred thousand names does not take quadratic time to compile.
+  std::unordered_map<std::string, Symbol*> byName;
   Symbol* inputs[MAX_INPUTS] = {};
   int inputCount = 0;
   Symbol* parameters[MAX_PARAMETERS] = {};

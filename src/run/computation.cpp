@@ -39,10 +39,10 @@ void start_from_initial_values() {
 // Fits every point of the SWEEP grid, then once more from the best point.
 StopCode run_sweep() {
   std::vector<SweepEntry>& sweep = runSettings.sweep;
-  long long stepNumber = 1;
+  std::int32_t stepNumber = 1;
   double bestObjective = 1e20;
   for (;;) {
-    write_listing_text(format_text("\n-----  Sweep step %lld  -----\n", stepNumber++));
+    write_listing_text(format_text("\n-----  Sweep step %ld  -----\n", static_cast<long>(stepNumber++)));
     start_from_initial_values();
     for (SweepEntry& entry : sweep) {
       entry.parameter->value = entry.start + entry.index * entry.step;

@@ -9,6 +9,7 @@
 #include "fit/engine_state.h"
 #include "fit/fit_driver.h"
 #include "lang/compiler.h"
+#include "lang/settings.h"
 #include "platform/random.h"
 #include "report/final_results.h"
 #include "run/computation.h"
@@ -19,6 +20,8 @@
 #include "run/run_state.h"
 
 namespace {
+
+std::int32_t iterationCap = 0;  // set only by a harness; 0: no cap
 
 // Opening the listing would destroy the analysis file when both names lead
 // to the same file (qarto fit.lst), so that case is refused like an
@@ -54,6 +57,7 @@ int run(const std::vector<std::string>& arguments) {
   if (runState.program == nullptr) runState.errorCount++;
   if (runState.errorCount == 0) {
     seed_random_from_value(runState.srandSymbol->value);
+    if (iterationCap > 0 && runSettings.maxIterations > iterationCap) runSettings.maxIterations = iterationCap;
     run_computation();
   }
   return 0;
@@ -78,8 +82,13 @@ int run_qarto(const std::vector<std::string>& arguments) {
     exitCode = 0;
   }
   if (runState.listing != nullptr) {
-    std::fclose(runState.listing);
+    // The last buffered text is written by fclose, so its result counts too.
+    bool failed = std::ferror(runState.listing) != 0;
+    if (std::fclose(runState.listing) != 0) failed = true;
     runState.listing = nullptr;
+    if (failed) plain_error(format_text("Error writing listing file: %s", runState.listingPath.c_str()));
   }
   return exitCode;
 }
+
+void set_iteration_cap(std::int32_t iterations) { iterationCap = iterations; }
