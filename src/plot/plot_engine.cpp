@@ -81,9 +81,8 @@ void write_text(double x, double y, const std::string& text, bool upward, TextPl
   graphics_write_text(text);
   if (upward) graphics_set_text_upward(false);
   if (!plotFrame.printing) return;
-  const std::string& printed = text;
   const double height = printer_text_height(TH);
-  const double width = printer_text_width(printed);
+  const double width = printer_text_width(text);
   double px = anchorX, py = anchorY;
   switch (place) {
     case TP_TITLE:
@@ -94,7 +93,7 @@ void write_text(double x, double y, const std::string& text, bool upward, TextPl
   }
   printer_text_upward(upward);
   printer_move_to(px, py);
-  printer_text(printed);
+  printer_text(text);
   if (upward) printer_text_upward(false);
 }
 
@@ -177,8 +176,8 @@ void draw_y_axis(const PlotRequest& request) {
   }
 }
 
-// Smallest and largest value of the points whose x lies in [xLo, xHi];
-// values that are not finite take no part.
+// Widens [lo, hi] to hold a value (the first found sets both); values that
+// are not finite take no part.
 void widen(double value, double& lo, double& hi, bool& found) {
   if (!std::isfinite(value)) return;
   if (!found || value < lo) lo = value;

@@ -11,6 +11,7 @@
 #include "lang/compiler.h"
 #include "lang/settings.h"
 #include "platform/random.h"
+#include "plot/draw_plots.h"
 #include "report/final_results.h"
 #include "run/computation.h"
 #include "lang/symbols.h"
@@ -72,6 +73,7 @@ int run_qarto(const std::vector<std::string>& arguments) {
   reset_fit_outcome();
   reset_final_results();
   reset_engine_state();
+  reset_plots();
   int exitCode = 0;
   try {
     exitCode = run(arguments);
