@@ -16,8 +16,6 @@
 
 namespace {
 
-// The bound on width and precision in a user-written PRINTF format.
-constexpr int kUserFieldLimit = 500;
 // PRINTF: the widest field and the most conversions it converts.
 constexpr int kPrintfFieldLimit = 200;
 constexpr int kPrintfConversions = 10;
@@ -29,12 +27,12 @@ struct ConversionSpec {
   bool precisionStar = false;
   int precision = -1;     // -1 when absent
   std::string length;     // "", "hh", "h", "l", "ll", "L", "q", "j", "z", "t"
-  char conversion = '\0'; // '\0' when the format ended inside the spec
-  std::size_t end = 0;    // index just past the spec in the format
+  char conversion = '\0'; // '\0' when the format ended inside the conv
+  std::size_t end = 0;    // index just past the conv in the format
 };
 
-bool has_flag(const ConversionSpec& spec, char flag) {
-  return spec.flags.find(flag) != std::string::npos;
+bool has_flag(const ConversionSpec& conv, char flag) {
+  return conv.flags.find(flag) != std::string::npos;
 }
 
 // Reads digits into a value that saturates instead of overflowing.
@@ -47,9 +45,9 @@ int read_count(const char* format, std::size_t& at) {
   return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
-// Parses the spec whose '%' sits at format[start].
+// Parses the conv whose '%' sits at format[start].
 ConversionSpec parse_spec(const char* format, std::size_t start) {
-  ConversionSpec spec;
+  ConversionSpec conv;
   std::size_t at = start + 1;
   bool seen[5] = {false, false, false, false, false};
   static const char kFlags[] = "-+ #0";
@@ -60,34 +58,34 @@ ConversionSpec parse_spec(const char* format, std::size_t start) {
     at++;
   }
   for (int i = 0; i < 5; i++) {
-    if (seen[i]) spec.flags += kFlags[i];
+    if (seen[i]) conv.flags += kFlags[i];
   }
   if (format[at] == '*') {
-    spec.widthStar = true;
+    conv.widthStar = true;
     at++;
   } else if (format[at] >= '0' && format[at] <= '9') {
-    spec.width = read_count(format, at);
+    conv.width = read_count(format, at);
   }
   if (format[at] == '.') {
     at++;
     if (format[at] == '*') {
-      spec.precisionStar = true;
+      conv.precisionStar = true;
       at++;
     } else {
-      spec.precision = read_count(format, at);
+      conv.precision = read_count(format, at);
     }
   }
   if ((format[at] == 'h' && format[at + 1] == 'h') || (format[at] == 'l' && format[at + 1] == 'l')) {
-    spec.length.assign(format + at, 2);
+    conv.length.assign(format + at, 2);
     at += 2;
   } else if (format[at] != '\0' && std::strchr("hlLqjzt", format[at]) != nullptr) {
-    spec.length = format[at];
+    conv.length = format[at];
     at++;
   }
-  spec.conversion = format[at];
+  conv.conversion = format[at];
   if (format[at] != '\0') at++;
-  spec.end = at;
-  return spec;
+  conv.end = at;
+  return conv;
 }
 
 bool is_double_conversion(char c) { return c != '\0' && std::strchr("fFeEgGaA", c) != nullptr; }
@@ -95,13 +93,13 @@ bool is_double_conversion(char c) { return c != '\0' && std::strchr("fFeEgGaA", 
 // The e, E, g and G conversions are the ones whose exponent is widened.
 bool is_exponent_conversion(char c) { return c != '\0' && std::strchr("eEgG", c) != nullptr; }
 
-// The spec handed to snprintf; `length` replaces the parsed length modifier.
-std::string c_spec(const ConversionSpec& spec, bool withWidth, const std::string& length) {
-  std::string out = "%" + spec.flags;
-  if (withWidth && spec.width >= 0) out += std::to_string(spec.width);
-  if (spec.precision >= 0) out += "." + std::to_string(spec.precision);
+// The conv handed to snprintf; `length` replaces the parsed length modifier.
+std::string c_spec(const ConversionSpec& conv, bool withWidth, const std::string& length) {
+  std::string out = "%" + conv.flags;
+  if (withWidth && conv.width >= 0) out += std::to_string(conv.width);
+  if (conv.precision >= 0) out += "." + std::to_string(conv.precision);
   out += length;
-  out += spec.conversion;
+  out += conv.conversion;
   return out;
 }
 
@@ -109,11 +107,11 @@ std::string c_spec(const ConversionSpec& spec, bool withWidth, const std::string
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename T>
-std::string c_format(const std::string& spec, T value) {
-  int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+std::string c_format(const std::string& conv, T value) {
+  int size = std::snprintf(nullptr, 0, conv.c_str(), value);
   if (size <= 0) return std::string();
   std::string out(static_cast<std::size_t>(size), '\0');
-  std::snprintf(out.data(), out.size() + 1, spec.c_str(), value);
+  std::snprintf(out.data(), out.size() + 1, conv.c_str(), value);
   return out;
 }
 #pragma GCC diagnostic pop
@@ -129,12 +127,12 @@ void widen_exponent(std::string& text) {
 }
 
 // Pads a floating-point text to the width the way printf would have padded it.
-std::string pad_number(std::string text, const ConversionSpec& spec, bool finite) {
-  if (spec.width < 0 || text.size() >= static_cast<std::size_t>(spec.width)) return text;
-  std::size_t fill = static_cast<std::size_t>(spec.width) - text.size();
-  if (has_flag(spec, '-')) {
+std::string pad_number(std::string text, const ConversionSpec& conv, bool finite) {
+  if (conv.width < 0 || text.size() >= static_cast<std::size_t>(conv.width)) return text;
+  std::size_t fill = static_cast<std::size_t>(conv.width) - text.size();
+  if (has_flag(conv, '-')) {
     text.append(fill, ' ');
-  } else if (has_flag(spec, '0') && finite) {
+  } else if (has_flag(conv, '0') && finite) {
     std::size_t digits = (!text.empty() && (text[0] == '-' || text[0] == '+' || text[0] == ' ')) ? 1 : 0;
     text.insert(digits, fill, '0');
   } else {
@@ -144,36 +142,36 @@ std::string pad_number(std::string text, const ConversionSpec& spec, bool finite
 }
 
 template <typename T>
-std::string format_floating(const ConversionSpec& spec, const std::string& length, T value) {
-  if (!is_exponent_conversion(spec.conversion)) return c_format(c_spec(spec, true, length), value);
-  std::string text = c_format(c_spec(spec, false, length), value);
+std::string format_floating(const ConversionSpec& conv, const std::string& length, T value) {
+  if (!is_exponent_conversion(conv.conversion)) return c_format(c_spec(conv, true, length), value);
+  std::string text = c_format(c_spec(conv, false, length), value);
   bool finite = std::isfinite(value);
   if (finite) widen_exponent(text);
-  return pad_number(std::move(text), spec, finite);
+  return pad_number(std::move(text), conv, finite);
 }
 
 template <typename Signed, typename Unsigned>
-std::string format_integer(const ConversionSpec& spec, std::va_list& args) {
-  std::string cSpec = c_spec(spec, true, spec.length);
-  if (spec.conversion == 'd' || spec.conversion == 'i') return c_format(cSpec, va_arg(args, Signed));
+std::string format_integer(const ConversionSpec& conv, std::va_list& args) {
+  std::string cSpec = c_spec(conv, true, conv.length);
+  if (conv.conversion == 'd' || conv.conversion == 'i') return c_format(cSpec, va_arg(args, Signed));
   return c_format(cSpec, va_arg(args, Unsigned));
 }
 
-std::string format_one(ConversionSpec spec, std::va_list& args) {
-  if (spec.widthStar) {
+std::string format_one(ConversionSpec conv, std::va_list& args) {
+  if (conv.widthStar) {
     int width = va_arg(args, int);
     if (width < 0) {
-      if (!has_flag(spec, '-')) spec.flags.insert(0, 1, '-');
+      if (!has_flag(conv, '-')) conv.flags.insert(0, 1, '-');
       width = width == INT_MIN ? INT_MAX : -width;
     }
-    spec.width = width;
+    conv.width = width;
   }
-  if (spec.precisionStar) {
+  if (conv.precisionStar) {
     int precision = va_arg(args, int);
-    spec.precision = precision < 0 ? -1 : precision;
+    conv.precision = precision < 0 ? -1 : precision;
   }
-  const std::string& len = spec.length;
-  switch (spec.conversion) {
+  const std::string& len = conv.length;
+  switch (conv.conversion) {
     case 'd':
     case 'i':
     case 'u':
@@ -181,23 +179,23 @@ std::string format_one(ConversionSpec spec, std::va_list& args) {
     case 'x':
     case 'X':
       // Arguments narrower than int arrive promoted, and hh/h make snprintf narrow them back.
-      if (len == "l") return format_integer<long, unsigned long>(spec, args);
+      if (len == "l") return format_integer<long, unsigned long>(conv, args);
       if (len == "ll" || len == "q" || len == "L") {
-        spec.length = "ll";
-        return format_integer<long long, unsigned long long>(spec, args);
+        conv.length = "ll";
+        return format_integer<long long, unsigned long long>(conv, args);
       }
-      if (len == "j") return format_integer<std::intmax_t, std::uintmax_t>(spec, args);
-      if (len == "z") return format_integer<std::make_signed_t<std::size_t>, std::size_t>(spec, args);
-      if (len == "t") return format_integer<std::ptrdiff_t, std::make_unsigned_t<std::ptrdiff_t>>(spec, args);
-      return format_integer<int, unsigned int>(spec, args);
+      if (len == "j") return format_integer<std::intmax_t, std::uintmax_t>(conv, args);
+      if (len == "z") return format_integer<std::make_signed_t<std::size_t>, std::size_t>(conv, args);
+      if (len == "t") return format_integer<std::ptrdiff_t, std::make_unsigned_t<std::ptrdiff_t>>(conv, args);
+      return format_integer<int, unsigned int>(conv, args);
     case 'c':
-      if (len == "l") return c_format(c_spec(spec, true, "l"), va_arg(args, std::wint_t));
-      return c_format(c_spec(spec, true, ""), va_arg(args, int));
+      if (len == "l") return c_format(c_spec(conv, true, "l"), va_arg(args, std::wint_t));
+      return c_format(c_spec(conv, true, ""), va_arg(args, int));
     case 's':
-      if (len == "l") return c_format(c_spec(spec, true, "l"), va_arg(args, const wchar_t*));
-      return c_format(c_spec(spec, true, ""), va_arg(args, const char*));
+      if (len == "l") return c_format(c_spec(conv, true, "l"), va_arg(args, const wchar_t*));
+      return c_format(c_spec(conv, true, ""), va_arg(args, const char*));
     case 'p':
-      return c_format(c_spec(spec, true, ""), va_arg(args, void*));
+      return c_format(c_spec(conv, true, ""), va_arg(args, void*));
     case 'f':
     case 'F':
     case 'e':
@@ -206,8 +204,8 @@ std::string format_one(ConversionSpec spec, std::va_list& args) {
     case 'G':
     case 'a':
     case 'A':
-      if (len == "L") return format_floating(spec, "L", va_arg(args, long double));
-      return format_floating(spec, "", va_arg(args, double));
+      if (len == "L") return format_floating(conv, "L", va_arg(args, long double));
+      return format_floating(conv, "", va_arg(args, double));
     case 'n':
       // The count is never stored: nothing in QARTO wants it, and a formatter
       // that writes through pointers is not worth the risk.
@@ -218,7 +216,7 @@ std::string format_one(ConversionSpec spec, std::va_list& args) {
   }
 }
 
-// Shared by format_number and format_doubles; `fieldLimit` bounds width and precision.
+// One double conversion after another; `fieldLimit` bounds width and precision.
 std::string format_double_list(const char* format, const double* values, int count, int fieldLimit) {
   std::string out;
   if (format == nullptr) return out;
@@ -229,30 +227,30 @@ std::string format_double_list(const char* format, const double* values, int cou
       out += format[at++];
       continue;
     }
-    ConversionSpec spec = parse_spec(format, at);
-    if (spec.conversion == '%' && spec.end == at + 2) {
+    ConversionSpec conv = parse_spec(format, at);
+    if (conv.conversion == '%' && conv.end == at + 2) {
       out += '%';
-    } else if (is_double_conversion(spec.conversion) && !spec.widthStar && !spec.precisionStar) {
-      if (spec.width > fieldLimit) spec.width = fieldLimit;
-      if (spec.precision > fieldLimit) spec.precision = fieldLimit;
+    } else if (is_double_conversion(conv.conversion) && !conv.widthStar && !conv.precisionStar) {
+      if (conv.width > fieldLimit) conv.width = fieldLimit;
+      if (conv.precision > fieldLimit) conv.precision = fieldLimit;
       double value = (values != nullptr && next < count) ? values[next] : 0.0;
       next++;
-      out += format_floating(spec, "", value);
+      out += format_floating(conv, "", value);
     } else {
       // Anything that would read an argument other than a double stays text.
-      out.append(format + at, spec.end - at);
+      out.append(format + at, conv.end - at);
     }
-    at = spec.end;
+    at = conv.end;
   }
   return out;
 }
 
-// A spec that PRINTF converts: a double conversion with at most the l length
+// A conv that PRINTF converts: a double conversion with at most the l length
 // and written, bounded width and precision.
-bool printf_convertible(const ConversionSpec& spec) {
-  return is_double_conversion(spec.conversion) && (spec.length.empty() || spec.length == "l") &&
-         !spec.widthStar && !spec.precisionStar && spec.width <= kPrintfFieldLimit &&
-         spec.precision <= kPrintfFieldLimit;
+bool printf_convertible(const ConversionSpec& conv) {
+  return is_double_conversion(conv.conversion) && (conv.length.empty() || conv.length == "l") &&
+         !conv.widthStar && !conv.precisionStar && conv.width <= kPrintfFieldLimit &&
+         conv.precision <= kPrintfFieldLimit;
 }
 
 }  // namespace
@@ -276,15 +274,15 @@ std::string format_vtext(const char* format, std::va_list args) {
       out += format[at++];
       continue;
     }
-    ConversionSpec spec = parse_spec(format, at);
-    if (spec.conversion == '%') {
+    ConversionSpec conv = parse_spec(format, at);
+    if (conv.conversion == '%') {
       out += '%';
-    } else if (spec.conversion == '\0' || std::strchr("diuoxXcspfFeEgGaAn", spec.conversion) == nullptr) {
-      out.append(format + at, spec.end - at);
+    } else if (conv.conversion == '\0' || std::strchr("diuoxXcspfFeEgGaAn", conv.conversion) == nullptr) {
+      out.append(format + at, conv.end - at);
     } else {
-      out += format_one(spec, own);
+      out += format_one(conv, own);
     }
-    at = spec.end;
+    at = conv.end;
   }
   va_end(own);
   return out;
@@ -292,10 +290,6 @@ std::string format_vtext(const char* format, std::va_list args) {
 
 std::string format_number(const char* format, double value) {
   return format_double_list(format, &value, 1, INT_MAX);
-}
-
-std::string format_doubles(const char* format, const double* values, int count) {
-  return format_double_list(format, values, count, kUserFieldLimit);
 }
 
 std::string format_printf(const char* format, const double* values, int count) {
@@ -308,17 +302,17 @@ std::string format_printf(const char* format, const double* values, int count) {
       out += format[at++];
       continue;
     }
-    ConversionSpec spec = parse_spec(format, at);
-    if (spec.conversion == '%' && spec.end == at + 2) {
+    ConversionSpec conv = parse_spec(format, at);
+    if (conv.conversion == '%' && conv.end == at + 2) {
       out += '%';
-    } else if (next < kPrintfConversions && printf_convertible(spec)) {
+    } else if (next < kPrintfConversions && printf_convertible(conv)) {
       double value = (values != nullptr && next < count) ? values[next] : 0.0;
       next++;
-      out += format_floating(spec, "", value);
+      out += format_floating(conv, "", value);
     } else {
-      out.append(format + at, spec.end - at);
+      out.append(format + at, conv.end - at);
     }
-    at = spec.end;
+    at = conv.end;
   }
   return out;
 }

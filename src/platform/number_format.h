@@ -13,10 +13,6 @@ std::string format_text(const char* format, ...) __attribute__((format(printf, 1
 std::string format_vtext(const char* format, std::va_list args);
 // One double through a format holding exactly one double conversion.
 std::string format_number(const char* format, double value);
-// The PRINTF built-in: every conversion takes the next of `count` doubles
-// (0 once they run out); conversions that cannot take a double are copied
-// as text, and widths and precisions are bounded so no text grows without limit.
-std::string format_doubles(const char* format, const double* values, int count);
 // The PRINTF built-in's own reading of a user format: only conversions that
 // take a double (f F e E g G a A, with flags, width, precision and at most
 // the length l) and %% are converted; any other conversion, a * width or

@@ -23,7 +23,7 @@ const char* const kIterationLine = "  Iteration %3d.  Sum of squared deviations 
 namespace {
 
 struct Conversion {
-  std::string spec;  // "%14.7lG"
+  std::string text;  // "%14.7lG"
   bool integer = false;
 };
 
@@ -49,7 +49,7 @@ SplitFormat split_format(const std::string& format) {
     std::size_t end = format.find_first_of("diufFeEgG", i + 1);
     if (end == std::string::npos) throw std::invalid_argument("bad conversion in " + format);
     Conversion conversion;
-    conversion.spec = format.substr(i, end - i + 1);
+    conversion.text = format.substr(i, end - i + 1);
     conversion.integer = format[end] == 'd' || format[end] == 'i' || format[end] == 'u';
     out.conversions.push_back(conversion);
     out.literals.emplace_back();
@@ -59,13 +59,13 @@ SplitFormat split_format(const std::string& format) {
 }
 
 std::string formatted(const Conversion& conversion, double value) {
-  if (!conversion.integer) return format_number(conversion.spec.c_str(), value);
+  if (!conversion.integer) return format_number(conversion.text.c_str(), value);
   // Integers carry no exponent, so the C library prints them as QARTO does.
-  std::string spec = conversion.spec;
-  spec.erase(std::remove(spec.begin(), spec.end(), 'l'), spec.end());
-  spec.insert(spec.size() - 1, "l");
+  std::string text = conversion.text;
+  text.erase(std::remove(text.begin(), text.end(), 'l'), text.end());
+  text.insert(text.size() - 1, "l");
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long>(value));
+  std::snprintf(buffer, sizeof buffer, text.c_str(), static_cast<long>(value));
   return buffer;
 }
 

@@ -101,41 +101,5 @@ TEST(NumberFormat, FollowsPrintfWithWideExponents) {
   for (const TextCase& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
-struct DoublesCase {
-  const char* format;
-  std::vector<double> values;
-  std::string want;
-};
-
-TEST(NumberFormat, PrintfBuiltinTakesOnlyDoubles) {
-  const DoublesCase cases[] = {
-      {"%g and %g", {1.5, 2.0}, "1.5 and 2"},
-      {"x=%12.3le", {0.001}, "x=  1.000e-003"},
-      {"%e", {1e-5}, "1.000000e-005"},
-      {"%lf|%Lf|%hhg", {1.0, 2.0, 3.0}, "1.000000|2.000000|3"},
-      {"%F %a %A", {kInf, 1.0, 1.0}, "INF 0x1p+0 0X1P+0"},
-      // values that run out read as 0
-      {"%f %f", {1.0}, "1.000000 0.000000"},
-      {"%g", {}, "0"},
-      // conversions that cannot take a double stay text and take nothing
-      {"%s%n%p%d%c", {1.0}, "%s%n%p%d%c"},
-      {"%s then %g", {2.5}, "%s then 2.5"},
-      {"%5.2d %ld %x %g", {7.0}, "%5.2d %ld %x 7"},
-      {"%*g %g", {3.0}, "%*g 3"},
-      {"%k", {}, "%k"},
-      {"50%% of %g", {8.0}, "50% of 8"},
-      {"rate %", {}, "rate %"},
-      {"abc%5.", {}, "abc%5."},
-      // widths and precisions are bounded
-      {"%999999g", {1.0}, std::string(499, ' ') + "1"},
-      {"%-999999g|", {1.0}, "1" + std::string(499, ' ') + "|"},
-      {"%.100000f", {1.0}, "1." + std::string(500, '0')},
-      {"%.99999999999999999999e", {1.0}, "1." + std::string(500, '0') + "e+000"},
-  };
-  for (const DoublesCase& c : cases) {
-    EXPECT_EQ(format_doubles(c.format, c.values.data(), static_cast<int>(c.values.size())), c.want)
-        << "format: " << c.format;
-  }
-}
 
 }  // namespace
