@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <new>
 
 #include "fit/engine_state.h"
@@ -67,6 +68,9 @@ int run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int run_qarto(const std::vector<std::string>& arguments) {
+  // A screen whose reader has gone (qarto fit | head) must not end the run
+  // by a signal: the writes to it fail quietly and the listing is still written.
+  std::signal(SIGPIPE, SIG_IGN);
   reset_compiler();
   reset_run_state();
   reset_computation();

@@ -78,11 +78,12 @@ struct Outcome {
   fs::path directory;
 };
 
-// Runs qarto in a fresh directory holding `files` (a file named "->target"
-// in its contents becomes a symbolic link to target), with standard input
-// from /dev/null, and kills it when it outlives the time limit.
+// Runs qarto in a fresh directory holding `files` (a file whose contents
+// are "->target" becomes a symbolic link to target), with standard input
+// from /dev/null, and kills it when it outlives the time limit.  With
+// `screenGone` the screen is a pipe whose reader has already gone.
 Outcome run_exe(const std::vector<std::pair<std::string, std::string>>& files,
-                const std::vector<std::string>& arguments, const std::string& listingName) {
+                const std::vector<std::string>& arguments, const std::string& listingName, bool screenGone) {
   Outcome outcome;
   char pattern[] = "/tmp/qarto-hostile-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return outcome;
@@ -96,11 +97,16 @@ Outcome run_exe(const std::vector<std::pair<std::string, std::string>>& files,
   }
   const std::string screenPath = (outcome.directory / "screen.out").string();
   const std::string errorPath = (outcome.directory / "stderr.out").string();
+  int screenPipe[2] = {-1, -1};
+  if (screenGone && ::pipe(screenPipe) != 0) return outcome;
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(outcome.directory.c_str()) != 0) ::_exit(126);
+    // An ignored SIGPIPE would be inherited; the run must cope with the default.
+    ::signal(SIGPIPE, SIG_DFL);
     int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (screenGone) ::close(screenPipe[0]);
+    int out = screenGone ? screenPipe[1] : ::open(screenPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) ::_exit(126);
     ::dup2(in, 0);
@@ -114,6 +120,10 @@ Outcome run_exe(const std::vector<std::pair<std::string, std::string>>& files,
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
+  }
+  if (screenGone) {
+    ::close(screenPipe[0]);
+    ::close(screenPipe[1]);
   }
   if (child < 0) return outcome;
   const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
@@ -148,6 +158,7 @@ struct HostileCase {
   int exitCode;
   std::vector<std::string> arguments = {"test.qvf"};
   const char* listingName = "test.lst";
+  bool screenGone = false;  // the message is looked for in the listing only
 };
 
 using Files = std::vector<std::pair<std::string, std::string>>;
@@ -344,6 +355,9 @@ const HostileCase hostileCases[] = {
     {"endless_loop_before_the_data_is_never_run",
      [] { return Files{{"test.qvf", "PARAMETERS a = 1;\nWHILE (1) ;\nFUNCTION (a - 3) ^ 2;\nx = ;\n"}}; },
      "--> Error: ", 0},
+    // The screen's reader goes away at once (qarto test.qvf | true): the run still ends by itself.
+    {"screen_without_a_reader", [] { return Files{{"test.qvf", minimization}}; },
+     "Stopped due to: ", 0, {"test.qvf"}, "test.lst", true},
     // Found by the fuzz target; each fixture is run under its own name.
     {"fatal_include_inside_an_expression",
      [] { return Files{{"include-itself-in-expression.qvf", fixture("include-itself-in-expression.qvf")}}; },
@@ -378,14 +392,16 @@ class HostileInputs : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInputs, EndWithTheirMessageInBoundedTime) {
   const HostileCase& c = GetParam();
-  Outcome out = run_exe(c.files(), c.arguments, c.listingName);
+  Outcome out = run_exe(c.files(), c.arguments, c.listingName, c.screenGone);
   ASSERT_TRUE(out.finished) << "still running after the time limit";
   ASSERT_TRUE(out.exited) << "ended by a signal\n" << out.errors;
   EXPECT_EQ(out.exitCode, c.exitCode) << out.errors;
   EXPECT_EQ(out.errors, "");
-  EXPECT_NE(out.screen.find(c.message), std::string::npos)
-      << "screen lacks: " << c.message << "\nscreen begins:\n"
-      << out.screen.substr(0, 3000);
+  if (!c.screenGone) {
+    EXPECT_NE(out.screen.find(c.message), std::string::npos)
+        << "screen lacks: " << c.message << "\nscreen begins:\n"
+        << out.screen.substr(0, 3000);
+  }
   if (!std::string(c.listingName).empty() && c.exitCode == 0) {
     EXPECT_NE(out.listing.find(c.message), std::string::npos) << "listing lacks: " << c.message;
   }
