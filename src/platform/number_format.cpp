@@ -216,8 +216,12 @@ std::string format_one(ConversionSpec conv, std::va_list& args) {
   }
 }
 
-// One double conversion after another; `fieldLimit` bounds width and precision.
-std::string format_double_list(const char* format, const double* values, int count, int fieldLimit) {
+// The conversions of a format filled with doubles, one after another: those
+// that `convertible` accepts (at most `limit` of them) take the next value,
+// 0 once the values run out; every other conversion stays literal text, so
+// nothing is ever read as an argument of another type.
+std::string format_double_list(const char* format, const double* values, int count,
+                               bool (*convertible)(const ConversionSpec&), int limit) {
   std::string out;
   if (format == nullptr) return out;
   int next = 0;
@@ -230,19 +234,20 @@ std::string format_double_list(const char* format, const double* values, int cou
     ConversionSpec conv = parse_spec(format, at);
     if (conv.conversion == '%' && conv.end == at + 2) {
       out += '%';
-    } else if (is_double_conversion(conv.conversion) && !conv.widthStar && !conv.precisionStar) {
-      if (conv.width > fieldLimit) conv.width = fieldLimit;
-      if (conv.precision > fieldLimit) conv.precision = fieldLimit;
+    } else if (next < limit && convertible(conv)) {
       double value = (values != nullptr && next < count) ? values[next] : 0.0;
       next++;
       out += format_floating(conv, "", value);
     } else {
-      // Anything that would read an argument other than a double stays text.
       out.append(format + at, conv.end - at);
     }
     at = conv.end;
   }
   return out;
+}
+
+bool any_double_conversion(const ConversionSpec& conv) {
+  return is_double_conversion(conv.conversion) && !conv.widthStar && !conv.precisionStar;
 }
 
 // A conv that PRINTF converts: a double conversion with at most the l length
@@ -289,30 +294,9 @@ std::string format_vtext(const char* format, std::va_list args) {
 }
 
 std::string format_number(const char* format, double value) {
-  return format_double_list(format, &value, 1, INT_MAX);
+  return format_double_list(format, &value, 1, any_double_conversion, INT_MAX);
 }
 
 std::string format_printf(const char* format, const double* values, int count) {
-  std::string out;
-  if (format == nullptr) return out;
-  int next = 0;
-  std::size_t at = 0;
-  while (format[at] != '\0') {
-    if (format[at] != '%') {
-      out += format[at++];
-      continue;
-    }
-    ConversionSpec conv = parse_spec(format, at);
-    if (conv.conversion == '%' && conv.end == at + 2) {
-      out += '%';
-    } else if (next < kPrintfConversions && printf_convertible(conv)) {
-      double value = (values != nullptr && next < count) ? values[next] : 0.0;
-      next++;
-      out += format_floating(conv, "", value);
-    } else {
-      out.append(format + at, conv.end - at);
-    }
-    at = conv.end;
-  }
-  return out;
+  return format_double_list(format, values, count, printf_convertible, kPrintfConversions);
 }
