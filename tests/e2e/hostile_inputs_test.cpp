@@ -393,6 +393,14 @@ class HostileInputs : public testing::TestWithParam<HostileCase> {};
 TEST_P(HostileInputs, EndWithTheirMessageInBoundedTime) {
   const HostileCase& c = GetParam();
   Outcome out = run_exe(c.files(), c.arguments, c.listingName, c.screenGone);
+  // The directory goes whether the case passes or not.
+  struct Remover {
+    fs::path path;
+    ~Remover() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } remover{out.directory};
   ASSERT_TRUE(out.finished) << "still running after the time limit";
   ASSERT_TRUE(out.exited) << "ended by a signal\n" << out.errors;
   EXPECT_EQ(out.exitCode, c.exitCode) << out.errors;
@@ -405,8 +413,6 @@ TEST_P(HostileInputs, EndWithTheirMessageInBoundedTime) {
   if (!std::string(c.listingName).empty() && c.exitCode == 0) {
     EXPECT_NE(out.listing.find(c.message), std::string::npos) << "listing lacks: " << c.message;
   }
-  std::error_code ignored;
-  fs::remove_all(out.directory, ignored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInputs, testing::ValuesIn(hostileCases),
