@@ -106,17 +106,9 @@ TEST_P(Errors, ReportAtTheirLine) {
 
 INSTANTIATE_TEST_SUITE_P(Expressions, Errors, ::testing::ValuesIn(errors));
 
-std::string count_of(const std::string& text, const std::string& what, int* n) {
-  *n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++*n;
-  return text;
-}
-
 TEST(ExprParser, UndefinedNameIsReportedOnce) {
   RunOutput out = run_analysis(std::string(prelude) + "y = q + q;\ny = q;" + model);
-  int n = 0;
-  count_of(out.screen, "Undefined variable name: q", &n);
-  EXPECT_EQ(n, 1) << out.screen;
+  EXPECT_EQ(count_of(out.screen, "Undefined variable name: q"), 1) << out.screen;
 }
 
 TEST(ExprParser, AssigningAnInputVariableIsRefused) {

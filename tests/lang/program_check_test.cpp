@@ -24,12 +24,6 @@ const std::string kData = "@\nDATA;\n1 2\n2 3\n3 5\n4 4\n";
 std::string error(const std::string& m) { return "--> Error: " + m + "\n"; }
 std::string warning(const std::string& m) { return "--> Warning: " + m + "\n"; }
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 Symbol* sym(const char* name) { return find_symbol(name); }
 
 struct CheckCase {

@@ -31,12 +31,6 @@ std::string program(const std::string& statement) {
          "3 5\n";
 }
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 Symbol* symbol(const char* name) { return find_symbol(name); }
 
 struct SettingCase {

@@ -83,12 +83,6 @@ SvgPicture picture(const RunOutput& run, int number) {
   return p;
 }
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 int iteration_lines(const std::string& listing) { return count_of(listing, "  Iteration "); }
 
 double parameter(const char* name) { return find_symbol(name)->value; }

@@ -31,12 +31,6 @@ std::string error_no_line(const std::string& m) { return "--> Error: " + m + "\n
 std::string warning_at_2(const std::string& m) { return "--> Warning: " + m + "\n--> Problem occurred on line 2\n"; }
 std::string warning_no_line(const std::string& m) { return "--> Warning: " + m + "\n"; }
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 Symbol* sym(const char* name) { return find_symbol(name); }
 const PlotRequest& request(std::size_t i) { return *runSettings.plotRequests.at(i); }
 

@@ -46,8 +46,3 @@ void ReportCapture::finish() {
   runState.listing = nullptr;
 }
 
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}

@@ -30,5 +30,3 @@ struct ReportCapture {
   void finish();
 };
 
-// Number of times `part` occurs in `text`.
-int count_of(const std::string& text, const std::string& part);

@@ -82,3 +82,10 @@ RunOutput run_qarto_exe(const std::vector<std::string>& arguments, const ExtraFi
   if (!listingName.empty()) output.listing = read_file(output.directory + "/" + listingName);
   return output;
 }
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  if (part.empty()) return n;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}

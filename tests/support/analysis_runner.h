@@ -26,3 +26,6 @@ RunOutput run_analysis(const std::string& source, const ExtraFiles& extraFiles =
 // directory holding the given files, with the given arguments and no standard input.
 RunOutput run_qarto_exe(const std::vector<std::string>& arguments, const ExtraFiles& files,
                         const std::string& listingName = "");
+
+// How many times `part` stands in `text`, occurrences not overlapping.
+int count_of(const std::string& text, const std::string& part);
