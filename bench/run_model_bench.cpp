@@ -70,7 +70,8 @@ bool compile_model() {
   return runState.program != nullptr && observationTable.count == OBSERVATIONS;
 }
 
-double model_in_cpp(double a, double b, double c, double d, double x) {
+// A function of its own, called once per observation as run_model is.
+[[gnu::noinline]] double model_in_cpp(double a, double b, double c, double d, double x) {
   return a * std::exp(-b * x) + c * x * x + d / (1 + x);
 }
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "exec/evaluate.h"
 #include "exec/interpreter_state.h"
 #include "exec/runtime_error.h"
 #include "exec/special_functions.h"
@@ -47,25 +46,33 @@ double bearing(double a) {
   return radians_to_angle(t);
 }
 
-// An argument as written: numbers and variables in place, strings as 0.
-inline double argument_value(const ExprNode* arg) {
-  switch (arg->kind) {
-    case NK_CONST:
-      return arg->number;
-    case NK_VAR:
-      return arg->symbol->value;
-    case NK_STRING:
-      return 0;
-    default:
-      return evaluate(arg);
-  }
-}
-
 // Reports out of line, so that the functions' own path stays small.
 [[gnu::noinline, gnu::cold]] double failed(const char* message) {
   runtime_error(message);
   return 0;
 }
+
+// The one-argument functions that models use most, each with its checks,
+// so that the interpreter can call them without the dispatch on the code.
+
+double checked_ln(double a) {
+  if (a <= 0) return failed("attempt to take log of zero or negative");
+  return std::log(a);
+}
+
+double checked_log10(double a) {
+  if (a <= 0) return failed("attempt to take log of zero or negative");
+  return std::log10(a);
+}
+
+double checked_sqrt(double a) {
+  if (a < 0) return failed("Attempt to take square root of negative number");
+  return std::sqrt(a);
+}
+
+double absolute(double a) { return std::fabs(a); }
+double sine(double a) { return std::sin(angle_to_radians(a)); }
+double cosine(double a) { return std::cos(angle_to_radians(a)); }
 
 double call_printf(const ExprNode* node, const double* args, int count) {
   if (count == 0) return failed("Function has too few arguments");
@@ -84,7 +91,96 @@ double call_return(const double* args, int count) {
   return 0;
 }
 
-double run_time_value(const ExprNode* node, const double* args, int count) {
+}  // namespace
+
+double angle_to_radians(double angle) {
+  return runSettings.angleDegrees ? angle * DEGREES_TO_RADIANS : angle;
+}
+
+double radians_to_angle(double radians) {
+  return runSettings.angleDegrees ? radians * RADIANS_TO_DEGREES : radians;
+}
+
+OneArgumentFunction one_argument_function(std::uint8_t code) {
+  switch (code) {
+    case FN_LN: return checked_ln;
+    case FN_LOG10: return checked_log10;
+    case FN_SQRT: return checked_sqrt;
+    case FN_ABS: return absolute;
+    case FN_SIN: return sine;
+    case FN_COS: return cosine;
+    default: return nullptr;
+  }
+}
+
+double exp_argument_too_large() { return failed("Argument to exp function is too large"); }
+
+bool order_in_range(double order) {
+  // NaN fails both comparisons; in range, the truncation fits a 16-bit integer.
+  return order > -32769.0 && order < 32768.0;
+}
+
+double builtin_shared_value(std::uint8_t code, double a, double b, double c, double d) {
+  switch (code) {
+    case FN_ACOS: return radians_to_angle(std::acos(a));
+    case FN_ASIN: return radians_to_angle(std::asin(a));
+    case FN_ATAN: return radians_to_angle(std::atan(a));
+    case FN_COS: return std::cos(angle_to_radians(a));
+    case FN_EXP: return std::exp(a);
+    case FN_ABS: return std::fabs(a);
+    case FN_LN: return std::log(a);
+    case FN_LOG10: return std::log10(a);
+    case FN_SIN: return std::sin(angle_to_radians(a));
+    case FN_SQRT: return std::sqrt(a);
+    case FN_TAN: return std::tan(angle_to_radians(a));
+    case FN_DEG: return a * RADIANS_TO_DEGREES;
+    case FN_RAD: return a * DEGREES_TO_RADIANS;
+    case FN_HAV: return (1 - std::cos(angle_to_radians(a))) * 0.5;
+    case FN_COSH: return std::cosh(angle_to_radians(a));
+    case FN_SINH: return std::sinh(angle_to_radians(a));
+    case FN_TANH: return std::tanh(angle_to_radians(a));
+    case FN_NORMAL: return std::exp(-0.5 * a * a) * NORMAL_DENSITY_FACTOR;
+    case FN_MAX: return b > a ? b : a;
+    case FN_MIN: return b < a ? b : a;
+    case FN_STEP: return a <= b ? 1 : 0;
+    case FN_PULSE: return a <= b && b <= c ? 1 : 0;
+    case FN_J0: return ::j0(a);
+    case FN_J1: return ::j1(a);
+    case FN_Y0: return ::y0(a);
+    case FN_Y1: return ::y1(a);
+    case FN_SEL: return a < b ? c : d;
+    case FN_EI1: return elliptic_ei1(a, b);
+    case FN_EI2: return elliptic_ei2(a, b);
+    case FN_EIC1: return elliptic_eic1(a);
+    case FN_EIC2: return elliptic_eic2(a);
+    case FN_BETAI: return incomplete_beta(b, c, a);
+    case FN_GAMMALN: return ln_gamma(a);
+    case FN_PAREA: return normal_area(a);
+    case FN_ERF: return error_function(a);
+    case FN_LOG2: return std::log(a) * LOG2_E;
+    case FN_NPD: {
+      const double u = a - b;
+      return std::exp(-(u * u) / (2 * c * c)) / (c * SQRT_TWO_PI);
+    }
+    case FN_RTOPA: {
+      double t = HALF_PI - std::atan2(a, b);
+      if (t < 0) t += TWO_PI;
+      return radians_to_angle(t);
+    }
+    case FN_RTOPD: return std::sqrt(a * a + b * b);
+    case FN_PTORX: return b * std::cos(angle_to_radians(a));
+    case FN_PTORY: return b * std::sin(angle_to_radians(a));
+    case FN_PTOC:
+    case FN_CTOP: return bearing(a);
+    case FN_MOD: return b == 0 ? a : std::fmod(a, b);
+    case FN_FLOOR: return std::floor(a);
+    case FN_CEIL: return std::ceil(a);
+    case FN_ROUND: return a >= 0 ? std::floor(a + 0.5) : std::ceil(a - 0.5);
+    default: return 0;
+  }
+}
+
+double call_builtin(const ExprNode* node, const double* args, int count) {
   const double a = count > 0 ? args[0] : 0;
   const double b = count > 1 ? args[1] : 0;
   const double c = count > 2 ? args[2] : 0;
@@ -98,19 +194,16 @@ double run_time_value(const ExprNode* node, const double* args, int count) {
       if (a < -1 || a > 1) return failed("ASIN argument not in range -1 to 1");
       break;
     case FN_EXP:
-      if (a > 500) return failed("Argument to exp function is too large");
-      if (a < -700) return 0;
-      break;
+      return checked_exp(a);
     case FN_LN:
+      return checked_ln(a);
     case FN_LOG10:
-      if (a <= 0) return failed("attempt to take log of zero or negative");
-      break;
+      return checked_log10(a);
     case FN_LOG2:
       if (a <= 0) return failed("attempt to take log2 of zero or negative");
       break;
     case FN_SQRT:
-      if (a < 0) return failed("Attempt to take square root of negative number");
-      break;
+      return checked_sqrt(a);
     case FN_TAN:
       if (std::fabs(angle_to_radians(a) - HALF_PI) < 1e-20) return failed("TAN function argument = 90 degrees");
       break;
@@ -186,89 +279,4 @@ double run_time_value(const ExprNode* node, const double* args, int count) {
       break;
   }
   return builtin_shared_value(code, a, b, c, d);
-}
-
-}  // namespace
-
-double angle_to_radians(double angle) {
-  return runSettings.angleDegrees ? angle * DEGREES_TO_RADIANS : angle;
-}
-
-double radians_to_angle(double radians) {
-  return runSettings.angleDegrees ? radians * RADIANS_TO_DEGREES : radians;
-}
-
-bool order_in_range(double order) {
-  // NaN fails both comparisons; in range, the truncation fits a 16-bit integer.
-  return order > -32769.0 && order < 32768.0;
-}
-
-double builtin_shared_value(std::uint8_t code, double a, double b, double c, double d) {
-  switch (code) {
-    case FN_ACOS: return radians_to_angle(std::acos(a));
-    case FN_ASIN: return radians_to_angle(std::asin(a));
-    case FN_ATAN: return radians_to_angle(std::atan(a));
-    case FN_COS: return std::cos(angle_to_radians(a));
-    case FN_EXP: return std::exp(a);
-    case FN_ABS: return std::fabs(a);
-    case FN_LN: return std::log(a);
-    case FN_LOG10: return std::log10(a);
-    case FN_SIN: return std::sin(angle_to_radians(a));
-    case FN_SQRT: return std::sqrt(a);
-    case FN_TAN: return std::tan(angle_to_radians(a));
-    case FN_DEG: return a * RADIANS_TO_DEGREES;
-    case FN_RAD: return a * DEGREES_TO_RADIANS;
-    case FN_HAV: return (1 - std::cos(angle_to_radians(a))) * 0.5;
-    case FN_COSH: return std::cosh(angle_to_radians(a));
-    case FN_SINH: return std::sinh(angle_to_radians(a));
-    case FN_TANH: return std::tanh(angle_to_radians(a));
-    case FN_NORMAL: return std::exp(-0.5 * a * a) * NORMAL_DENSITY_FACTOR;
-    case FN_MAX: return b > a ? b : a;
-    case FN_MIN: return b < a ? b : a;
-    case FN_STEP: return a <= b ? 1 : 0;
-    case FN_PULSE: return a <= b && b <= c ? 1 : 0;
-    case FN_J0: return ::j0(a);
-    case FN_J1: return ::j1(a);
-    case FN_Y0: return ::y0(a);
-    case FN_Y1: return ::y1(a);
-    case FN_SEL: return a < b ? c : d;
-    case FN_EI1: return elliptic_ei1(a, b);
-    case FN_EI2: return elliptic_ei2(a, b);
-    case FN_EIC1: return elliptic_eic1(a);
-    case FN_EIC2: return elliptic_eic2(a);
-    case FN_BETAI: return incomplete_beta(b, c, a);
-    case FN_GAMMALN: return ln_gamma(a);
-    case FN_PAREA: return normal_area(a);
-    case FN_ERF: return error_function(a);
-    case FN_LOG2: return std::log(a) * LOG2_E;
-    case FN_NPD: {
-      const double u = a - b;
-      return std::exp(-(u * u) / (2 * c * c)) / (c * SQRT_TWO_PI);
-    }
-    case FN_RTOPA: {
-      double t = HALF_PI - std::atan2(a, b);
-      if (t < 0) t += TWO_PI;
-      return radians_to_angle(t);
-    }
-    case FN_RTOPD: return std::sqrt(a * a + b * b);
-    case FN_PTORX: return b * std::cos(angle_to_radians(a));
-    case FN_PTORY: return b * std::sin(angle_to_radians(a));
-    case FN_PTOC:
-    case FN_CTOP: return bearing(a);
-    case FN_MOD: return b == 0 ? a : std::fmod(a, b);
-    case FN_FLOOR: return std::floor(a);
-    case FN_CEIL: return std::ceil(a);
-    case FN_ROUND: return a >= 0 ? std::floor(a + 0.5) : std::ceil(a - 0.5);
-    default: return 0;
-  }
-}
-
-double call_builtin(const ExprNode* node) {
-  double args[MAX_CALL_ARGUMENTS];
-  int count = 0;
-  for (const ExprNode* arg = node->firstArg; arg != nullptr; arg = arg->nextArg) {
-    if (count == MAX_CALL_ARGUMENTS) return failed("Too many function argument values specified");
-    args[count++] = argument_value(arg);
-  }
-  return run_time_value(node, args, count);
 }

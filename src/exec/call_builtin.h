@@ -1,13 +1,14 @@
 // call_builtin.h - the built-in functions of the model language at run time.
 //
-// call_builtin evaluates a call node's arguments, first to last (a string
-// literal counts as 0, at most 30 values), then computes the function of the
-// node's code with its domain checks.  A failed check is reported through
+// call_builtin computes the function of a call node's code from the values
+// of its arguments (evaluated first to last by the caller, a string literal
+// counting as 0, at most 30 values) with its domain checks.  A failed check is reported through
 // runtime_error and the call's value is 0.  Angles follow
 // runSettings.angleDegrees: arguments are converted to radians and results of
 // the inverse functions to degrees under DEGREES.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 struct ExprNode;
@@ -28,8 +29,22 @@ enum BuiltinCode : std::uint8_t {
   FN_PRINTF = 58, FN_RETURN = 59,
 };
 
-// The value of a call node at run time.
-double call_builtin(const ExprNode* node);
+// The value of a call node at run time from its `count` argument values.
+double call_builtin(const ExprNode* node, const double* args, int count);
+
+// EXP with its checks, inline because models call it more than any other.
+[[gnu::cold]] double exp_argument_too_large();  // the report; gives 0
+inline double checked_exp(double a) {
+  if (a > 500) return exp_argument_too_large();
+  if (a < -700) return 0;
+  return std::exp(a);
+}
+
+// The function of `code` when it takes one argument and the interpreter may
+// call it directly with that argument's value, checks included (LN, LOG10,
+// SQRT, ABS, SIN and COS; EXP is checked_exp); null for the others.
+using OneArgumentFunction = double (*)(double);
+OneArgumentFunction one_argument_function(std::uint8_t code);
 
 // The value of a function from its first four argument values once its
 // checks have passed; the run and the constant folder both use it, so a

@@ -1,11 +1,12 @@
 // interpreter.h - runs the compiled model program for one observation.
 //
 // A run loads the input variables (from a row of the observation table or
-// from given values), sets "Obs", walks the statement code from the start
-// until OP_STOP, RETURN or a run-time error, and yields the model value and
-// the observed value that the last FUNCTION statement or RETURN stored.
-// Work variables and array elements keep their values from one run to the
-// next.  A run allocates nothing.
+// from given values), sets "Obs", runs the program from the start until
+// OP_STOP, RETURN or the end of a statement with a run-time error, and
+// yields the model value and the observed value that the last FUNCTION
+// statement or RETURN stored.  Work variables and array elements keep their
+// values from one run to the next.  The program runs as the flat steps of
+// flat_code.h, one jump from each step to the next; a run allocates nothing.
 #pragma once
 
 #include <cstdint>

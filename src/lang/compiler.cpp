@@ -2,6 +2,7 @@
 // the whole analysis file, the final stop and the program check.
 #include "lang/compiler.h"
 
+#include "exec/flat_code.h"
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "lang/expr_node.h"
@@ -41,5 +42,7 @@ Instruction* compile_analysis() {
     reset_code();
     return nullptr;
   }
+  // The runs execute the program as flat steps, translated here once.
+  build_flat_program(code_start());
   return code_start();
 }

@@ -343,6 +343,12 @@ const HostileCase hostileCases[] = {
     {"model_that_divides_by_zero_everywhere",
      [] { return Files{{"test.qvf", regression("FUNCTION y = a / (x - x);")}}; },
      "--> Error: Attempted division by zero\n", 0},
+    // Every evaluation after the first fails, so the trust radius shrinks
+    // towards the underflow threshold, where the step's iteration no longer
+    // converges: it must still end.
+    {"minimization_failing_after_its_start",
+     [] { return Files{{"test.qvf", "PARAMETERS a = 2, b;\nDOUBLE w;\nDOUBLE v[4];\nv[w++] = w;\nFUNCTION (a - 1) ^ 2 + (b - 2) ^ 2 + 1;\n"}}; },
+     "Stopped due to: ", 0},
     {"missing_data_file_in_a_missing_directory",
      [] { return Files{{"test.qvf", regression_from("no/such/directory/values")}}; },
      "Cannot open data file: no/such/directory/values.dat\n", 0},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "exec/flat_code.h"
 #include "exec/interpreter.h"
 #include "lang/expr_node.h"
 #include "lang/statement_code.h"
@@ -306,6 +307,7 @@ TEST(CallBuiltin, UnknownFunctionCode) {
   ExprNode* call = const_cast<ExprNode*>(code_tree(1))->right;
   ASSERT_EQ(call->kind, NK_CALL);
   call->function = 60;
+  build_flat_program(code_start());  // as the compiler does after a clean compile
   std::string screen;
   set_screen_capture(&screen);
   EXPECT_FALSE(run_model(0, nullptr, nullptr, nullptr));

@@ -107,6 +107,14 @@ const EvalCase cases[] = {
     // Both branches run before the condition, which then sees k = 2.
     {"condition_after_branches", "k = 0; r = (k == 2) ? (k = 1) : (k = 2);", {{"r", 1}, {"k", 2}}, {}},
     {"left_before_right", "k = 1; r = (k = 2) - k;", {{"r", 0}, {"k", 2}}, {}},
+    // A variable is read where it stands, before a later operand assigns to it.
+    {"variable_read_before_right_assigns", "k = 1; r = k - (k = 5);", {{"r", -4}, {"k", 5}}, {}},
+    {"argument_read_before_later_argument_assigns", "k = 1; r = MAX(k, k = 0);", {{"r", 1}, {"k", 0}}, {}},
+    {"branch_read_before_other_branch_assigns", "c = 1; k = 3; r = c ? k : (k = 7);", {{"r", 3}, {"k", 7}}, {}},
+    {"branch_read_before_condition_assigns", "k = 3; r = (k = 1) ? k : 5;", {{"r", 3}, {"k", 1}}, {}},
+    {"value_read_before_target_subscript_assigns", "i = 3; v[i++] = i;", {{"v[3]", 3}, {"v[4]", 0}, {"i", 4}}, {}},
+    {"row_read_before_column_assigns", "i = 0; a[i, i = 2] = 1;", {{"a[2]", 1}, {"a[10]", 0}, {"i", 2}}, {}},
+    {"negated_factor", "k = 2; x = 3; r = -k * x; c = -k * (k = 5);", {{"r", -6}, {"c", -10}}, {}},
     {"comma_left_before_right", "k = 4, r = k * 2;", {{"r", 8}, {"k", 4}}, {}},
     {"assignment_value", "r = (k = 5); x = y = 3;", {{"r", 5}, {"k", 5}, {"x", 3}, {"y", 3}}, {}},
     {"compound_assignments", "x = 2; x += 3; y = 10; y -= 4; z = 3; z *= 4; k = 9; k /= 2;",

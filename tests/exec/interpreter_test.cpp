@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "exec/flat_code.h"
 #include "exec/interpreter.h"
 #include "lang/statement_code.h"
 #include "lang/symbols.h"
 #include "platform/console.h"
+#include "platform/number_format.h"
 #include "run/run_state.h"
 #include "support/analysis_runner.h"
 
@@ -159,10 +161,39 @@ TEST(Interpreter, VariableValuesAt) {
   EXPECT_EQ(variable_values_at(y, 0), 2);
 }
 
+// Each run-time error is reported at the line of the statement being
+// executed, also after jumps: a loop's increment and condition report at
+// the line they were written on, a branch at its own line.
+TEST(Interpreter, RunTimeErrorsReportTheLineBeingExecuted) {
+  struct LineCase {
+    const char* name;
+    std::string program;
+    int line;
+  };
+  const std::string head = "PARAMETERS p;\nDOUBLE i, w, z;\n";  // lines 1 and 2; z is 0
+  const LineCase cases[] = {
+      {"else_branch", head + "IF (Obs == 5)\n  w = 1;\nELSE\n  w = 1 / z;\nFUNCTION p;\n", 6},
+      {"after_a_branch_not_taken", head + "IF (Obs == 5) w = 1;\nw = LN(z);\nFUNCTION p;\n", 4},
+      {"for_increment", head + "FOR (i = 0;\n     i < 3;\n     i = i + 1 / z)\n  w = 2;\nFUNCTION p;\n", 3},
+      {"while_condition", head + "WHILE (1 / z\n       < 1) BREAK;\nFUNCTION p;\n", 3},
+      {"do_condition", head + "DO {\n  w = w + 1;\n} WHILE (w < 2 +\n         LN(z))\nFUNCTION p;\n", 5},
+      {"model_statement", head + "FUNCTION p +\n  SQRT(-1 - z);\n", 3},
+      {"second_code_block", counting_program(60) + "k = k / 0;\n", 64},
+  };
+  for (const LineCase& c : cases) {
+    ASSERT_TRUE(compile(c.program)) << c.name;
+    Outcome o = run_once(0);
+    EXPECT_FALSE(o.ok) << c.name;
+    EXPECT_NE(o.screen.find(format_text("--> Error occurred while executing line %d\n", c.line)), std::string::npos)
+        << c.name << "\n" << o.screen;
+  }
+}
+
 TEST(Interpreter, InvalidOpcodeEndsTheRunAtOnce) {
   ASSERT_TRUE(compile("PARAMETERS p;\nFUNCTION p;\n"));
   // Slot 0 is the statement's OP_LINE; an opcode the compiler never writes replaces it.
   codeState.blocks[0][0].opcode = static_cast<Opcode>(99);
+  build_flat_program(code_start());  // as the compiler does after a clean compile
   Outcome o = run_once(0);
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.model, -99);  // the output places are not filled

@@ -155,7 +155,9 @@ TEST(ExprParser, NestingLimits) {
     // Long statements span several echoed lines of at most 199 characters.
     bool refused = out.screen.find("--> Error: Expression is nested too deeply\n") != std::string::npos;
     EXPECT_EQ(refused, c.refused) << c.name << "\n" << out.screen.substr(0, 2000);
-    if (!c.refused) EXPECT_EQ(out.screen.find("--> Error"), std::string::npos) << c.name << out.screen.substr(0, 3000);
+    if (!c.refused) {
+      EXPECT_EQ(out.screen.find("--> Error"), std::string::npos) << c.name << out.screen.substr(0, 3000);
+    }
   }
 }
 
