@@ -504,6 +504,12 @@ void build_flat_program(const Instruction* program) {
     flatProgram.steps[stepIndex].first = to;
   }
   place_lines(t);
+  // The model statement that ends the program ends the run itself.
+  for (std::size_t i = 0; i + 1 < flatProgram.steps.size(); ++i) {
+    if (flatProgram.steps[i].op == ST_MODEL && flatProgram.steps[i + 1].op == ST_STOP) {
+      flatProgram.steps[i].op = ST_MODEL_AND_STOP;
+    }
+  }
   // Every step and constant is in place: places become pointers.
   for (std::size_t i = 0; i < flatProgram.steps.size(); ++i) {
     Step& step = flatProgram.steps[i];

@@ -36,6 +36,7 @@ enum StepOp : std::uint8_t {
   ST_JUMP_IF_ZERO,    // x: condition; jump when it is 0; then ends the run if it stopped
   ST_END_STATEMENT,   // ends the run if the statement stopped it
   ST_MODEL,           // x: model value; symbol: dependent variable or null; then as ST_END_STATEMENT
+  ST_MODEL_AND_STOP,  // ST_MODEL where the program ends right after it
   ST_STOP,            // the end of the program
   ST_INVALID_OPCODE,  // count: an opcode the interpreter does not know
   // Values.

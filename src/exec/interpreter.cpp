@@ -158,6 +158,7 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
       &&L_JUMP_IF_ZERO,
       &&L_END_STATEMENT,
       &&L_MODEL,
+      &&L_MODEL_AND_STOP,
       &&L_STOP,
       &&L_INVALID_OPCODE,
       &&L_COPY,
@@ -244,6 +245,10 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
         store_model_value(*s, *s->x);
         if (state.stop) goto finished;
         NEXT;
+    L_MODEL_AND_STOP:
+        store_model_value(*s, *s->x);
+        state.stop = true;
+        goto finished;
     L_STOP:
         state.stop = true;
         goto finished;

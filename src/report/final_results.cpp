@@ -21,9 +21,14 @@
 double normalCorrelation = 0;
 bool normalCorrelationValid = false;
 
+namespace {
+bool parameterFileWritten = false;  // the POUTPUT file of this run was written whole
+}  // namespace
+
 void reset_final_results() {
   normalCorrelation = 0;
   normalCorrelationValid = false;
+  parameterFileWritten = false;
 }
 
 namespace {
@@ -164,7 +169,7 @@ void print_final_results(StopCode stop) {
   // Without a computed covariance matrix there are no standard errors to show.
   const bool covariance = runSettings.covarianceRequest != 0;
   print_parameter_table(covariance && computation.covarianceMatrix != nullptr && regression && p < n);
-  if (!runSettings.parameterOutputPath.empty()) write_parameter_file();
+  parameterFileWritten = runSettings.parameterOutputPath.empty() || write_parameter_file();
   if (regression) print_analysis_of_variance(stats.ssRegression, stats.ssResidual, stats.ssTotal);
   if (covariance && runSettings.confidenceLevel != 0) print_confidence_intervals();
   if (runSettings.printCovariance) print_covariance_matrix();
@@ -174,17 +179,20 @@ void print_final_results(StopCode stop) {
   fitOutcome.covariance = nullptr;
   write_listing_text("\n");
 
-  if (runState.screenEcho) {
-    std::string note;
-    if (runState.listing != nullptr) {
-      note += format_text("QARTO analysis listing has been written to %s\n", runState.listingPath.c_str());
-    }
-    if (!runSettings.outputPath.empty()) {
-      note += format_text("Output values have been written to %s\n", runSettings.outputPath.c_str());
-    }
-    if (!runSettings.parameterOutputPath.empty()) {
-      note += format_text("Parameter values have been written to %s\n", runSettings.parameterOutputPath.c_str());
-    }
-    if (!note.empty()) write_screen_note(note);
+}
+
+void print_written_files(bool outputWritten) {
+  if (!runState.screenEcho) return;
+  std::string note;
+  if (runState.listing != nullptr) {
+    note += format_text("QARTO analysis listing has been written to %s\n", runState.listingPath.c_str());
   }
+  // A file that could not be written whole was reported instead.
+  if (!runSettings.outputPath.empty() && outputWritten) {
+    note += format_text("Output values have been written to %s\n", runSettings.outputPath.c_str());
+  }
+  if (!runSettings.parameterOutputPath.empty() && parameterFileWritten) {
+    note += format_text("Parameter values have been written to %s\n", runSettings.parameterOutputPath.c_str());
+  }
+  if (!note.empty()) write_screen_note(note);
 }

@@ -19,6 +19,10 @@ void reset_final_results();
 // Writes the whole section for the last fit's stop code and releases the
 // covariance matrix of the computation.
 void print_final_results(StopCode stop);
+// The screen note naming the files the run wrote: the listing, and the
+// OUTPUT and POUTPUT files when they were written whole.  It comes last,
+// after the OUTPUT data.
+void print_written_files(bool outputWritten);
 // The warning for a covariance matrix that could not be computed; nothing
 // when the fit's covariance status is 0 or above.
 void print_covariance_warning();

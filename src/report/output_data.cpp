@@ -76,20 +76,22 @@ bool write_all(std::FILE* file, const std::string& text) {
 }
 
 // Closes the file; a write that failed, or a close that fails (the last
-// buffered text is written then), is reported like a file that would not open.
-void close_file(std::FILE* file, bool written, const char* what, const std::string& name) {
+// buffered text is written then), is reported like a file that would not
+// open.  True when the whole text reached the file.
+bool close_file(std::FILE* file, bool written, const char* what, const std::string& name) {
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) write_listing_text(format_text("Error: unable to write %s: %s\n", what, name.c_str()));
+  return written && closed;
 }
 
 }  // namespace
 
-void write_parameter_file() {
+bool write_parameter_file() {
   const std::string name = with_default_extension(runSettings.parameterOutputPath, "PAR");
   std::FILE* file = std::fopen(name.c_str(), "w");
   if (file == nullptr) {
     write_listing_text(format_text("Error: unable to open parameter output file: %s\n", name.c_str()));
-    return;
+    return false;
   }
   bool written = true;
   for (int k = 0; k < symbolTable.parameterCount && written; ++k) {
@@ -97,10 +99,10 @@ void write_parameter_file() {
     line.erase(0, line.find_first_not_of(' '));
     written = write_all(file, line);
   }
-  close_file(file, written, "parameter output file", name);
+  return close_file(file, written, "parameter output file", name);
 }
 
-void write_output_data() {
+bool write_output_data() {
   std::FILE* file = nullptr;
   std::string name;
   if (runSettings.outputMode == 1) {
@@ -108,13 +110,13 @@ void write_output_data() {
     file = std::fopen(name.c_str(), "w");
     if (file == nullptr) {
       write_listing_text(format_text("Error: unable to open output file: %s\n", name.c_str()));
-      return;
+      return false;
     }
   } else if (runSettings.outputMode == -1) {
-    if (runState.listing == nullptr) return;
+    if (runState.listing == nullptr) return true;
     write_listing_only("\n\n   ---   Output Data   ---\n");
   } else {
-    return;
+    return true;
   }
 
   const std::int32_t n = observationTable.count;
@@ -152,5 +154,5 @@ void write_output_data() {
       written = write_all(file, row);
     }
   }
-  if (file != nullptr) close_file(file, written, "output file", name);
+  return file == nullptr || close_file(file, written, "output file", name);
 }

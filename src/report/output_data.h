@@ -17,8 +17,10 @@ std::string choose_number_format(const double* values, std::int32_t count);
 // table, any other symbol its current value.
 double output_item_value(const Symbol* item, std::int32_t i);
 
-// The final estimates, one per line, to the POUTPUT file (extension PAR).
-void write_parameter_file();
+// The final estimates, one per line, to the POUTPUT file (extension PAR);
+// false after the report when the file could not be written whole.
+bool write_parameter_file();
 // The OUTPUT items for every observation, to the OUTPUT file (extension
-// OUT) or under the "Output Data" heading of the listing.
-void write_output_data();
+// OUT) or under the "Output Data" heading of the listing; false after the
+// report when the file could not be written whole.
+bool write_output_data();

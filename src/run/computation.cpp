@@ -119,5 +119,6 @@ void run_computation() {
     draw_plots(false);
   }
   print_final_results(stop);
-  if (runSettings.outputMode != 0) write_output_data();
+  const bool outputWritten = runSettings.outputMode == 0 || write_output_data();
+  print_written_files(outputWritten);
 }

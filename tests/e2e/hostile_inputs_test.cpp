@@ -421,6 +421,23 @@ TEST_P(HostileInputs, EndWithTheirMessageInBoundedTime) {
   }
 }
 
+// A file that could not be written is reported, and the closing note does
+// not claim it was written.
+TEST(HostileOutputs, FilesOnAFullDeviceAreNotNamedAsWritten) {
+  Outcome out = run_exe({{"test.qvf", regression("FUNCTION y = a * x;\nOUTPUT TO \"full.out\" x, y;\nPOUTPUT \"full.par\";",
+                                                 repeat("1 1\n2 2\n", 1000))},
+                         {"full.out", "->/dev/full"},
+                         {"full.par", "->/dev/full"}},
+                        {"test.qvf"}, "test.lst", false);
+  std::error_code ignored;
+  fs::remove_all(out.directory, ignored);
+  ASSERT_TRUE(out.finished);
+  EXPECT_NE(out.screen.find("Error: unable to write output file: full.out\n"), std::string::npos);
+  EXPECT_NE(out.screen.find("Error: unable to write parameter output file: full.par\n"), std::string::npos);
+  EXPECT_NE(out.screen.find("QARTO analysis listing has been written to test.lst\n"), std::string::npos);
+  EXPECT_EQ(out.screen.find("have been written to full"), std::string::npos) << out.screen.substr(out.screen.size() - 400);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, HostileInputs, testing::ValuesIn(hostileCases),
                          [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 

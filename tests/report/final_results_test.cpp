@@ -92,6 +92,7 @@ TEST_F(FinalResults, RegressionListingInItsOrder) {
   compile_line();
   ReportCapture capture;
   print_final_results(4);
+  print_written_files(true);
   capture.finish();
   EXPECT_EQ(capture.listing, kLineResults);
   EXPECT_EQ(capture.screen, kLineResults + "QARTO analysis listing has been written to test.lst\n");
@@ -116,6 +117,7 @@ TEST_F(FinalResults, OptionalSectionsComeAtTheirPlaces) {
   normalCorrelationValid = true;
   ReportCapture capture;
   print_final_results(4);
+  print_written_files(true);
   capture.finish();
   const std::string parameterFile = compiled.directory + "/par";
   const char* order[] = {

@@ -133,8 +133,8 @@ TEST_F(OutputFiles, FailedWritesAreReportedLikeFailedOpens) {
   runSettings.parameterOutputPath = parameters;
   runSettings.outputPath = output;
   ReportCapture capture;
-  write_parameter_file();
-  write_output_data();
+  EXPECT_FALSE(write_parameter_file());
+  EXPECT_FALSE(write_output_data());
   capture.finish();
   EXPECT_EQ(capture.listing, "Error: unable to write parameter output file: " + parameters + "\n" +
                                  "Error: unable to write output file: " + output + "\n");
@@ -145,7 +145,7 @@ TEST_F(OutputFiles, OutputDataGoToTheirFileWithOneFormatPerColumn) {
   ASSERT_EQ(runSettings.outputMode, 1);
   runSettings.outputPath = compiled.directory + "/res";
   ReportCapture capture;
-  write_output_data();
+  EXPECT_TRUE(write_output_data());
   capture.finish();
   // x: integers (%1.0lf); w = 1.5 x: one decimal (%3.1lf); y: integers.
   EXPECT_EQ(read_file(compiled.directory + "/res.out"), "1  1.5  2\n2  3.0  3\n3  4.5  5\n");
