@@ -4,7 +4,8 @@
 // The model has ten operators and one call:
 //     y = a * EXP(-b * x) + c * x ^ 2 + d / (1 + x)
 // compiled from an analysis file with 100 observations.  Both benchmarks
-// walk the observations in turn.  Every allocation of the process is
+// walk the observations in turn, one call per observation: run_model, and a
+// C++ function the compiler may not inline into the loop.  Every allocation of the process is
 // counted, and the interpreter's count per run is reported: it must be 0.
 #include <benchmark/benchmark.h>
 

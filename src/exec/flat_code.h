@@ -89,7 +89,9 @@ enum StepTarget : std::uint8_t {
   TG_INVALID,   // not a variable: "Invalid token type for lvalue"
 };
 
-struct Step {
+// A step fills one cache line of its own, which keeps a run's speed from
+// depending on where the program happened to be allocated.
+struct alignas(64) Step {
   const double* x = nullptr;  // first operand
   const double* y = nullptr;  // second operand; first subscript
   const double* z = nullptr;  // third operand; second subscript

@@ -38,7 +38,11 @@ const double* observation_row(std::int32_t observation) {
 void load_inputs(std::int32_t observation, const double* values) {
   const int count = symbolTable.inputCount;
   const double* row = values != nullptr ? values : observation_row(observation);
-  for (int i = 0; i < count; ++i) symbolTable.inputs[i]->value = row != nullptr ? row[i] : 0;
+  if (row == nullptr) {
+    for (int i = 0; i < count; ++i) symbolTable.inputs[i]->value = 0;
+    return;
+  }
+  for (int i = 0; i < count; ++i) symbolTable.inputs[i]->value = row[i];
 }
 
 // The value of an input variable read from its column of the table.
