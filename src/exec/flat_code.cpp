@@ -141,6 +141,28 @@ bool is_leaf(const ExprNode* node) {
   return node != nullptr && (node->kind == NK_CONST || (node->kind == NK_VAR && node->symbol != nullptr));
 }
 
+bool is_product(const ExprNode* node) { return node != nullptr && node->kind == NK_MUL; }
+
+// node is a sum or difference with a product on one side: the product's
+// factors become x and y, the other side z.  Everything the step reads in
+// place is settled against whatever is evaluated after it and before the step.
+Place sum_of_product(Translator& t, const ExprNode* node, StepOp op, bool productOnLeft) {
+  const ExprNode* product = productOnLeft ? node->left : node->right;
+  Place x, y, z;
+  if (productOnLeft) {
+    const bool otherAssigns = assigns(t, node->right);
+    x = settled(t, operand(t, product->left), assigns(t, product->right) || otherAssigns);
+    y = settled(t, operand(t, product->right), otherAssigns);
+    z = operand(t, node->right);
+  } else {
+    z = settled(t, operand(t, node->left), assigns(t, product));
+    x = settled(t, operand(t, product->left), assigns(t, product->right));
+    y = operand(t, product->right);
+  }
+  append(t, op, x, y, z);
+  return step_place(t);
+}
+
 Place binary(Translator& t, const ExprNode* node, StepOp op) {
   // -b * x in one step, as in EXP(-b * x): the sign is taken when the
   // product is formed, which is the same moment unless the right operand
@@ -152,6 +174,12 @@ Place binary(Translator& t, const ExprNode* node, StepOp op) {
     const Place y = operand(t, node->right);
     append(t, ST_NEG_MUL, x, y);
     return step_place(t);
+  }
+  // A product added or subtracted in the same step, as in a + b * x: the
+  // product is rounded first, as the two operations would round it.
+  if (op == ST_ADD || op == ST_SUB) {
+    if (is_product(node->right)) return sum_of_product(t, node, op == ST_ADD ? ST_MUL_ADD : ST_SUB_MUL, false);
+    if (is_product(left)) return sum_of_product(t, node, op == ST_ADD ? ST_MUL_ADD : ST_MUL_SUB, true);
   }
   const Operands o = two_operands(t, node);
   append(t, op, o.x, o.y);

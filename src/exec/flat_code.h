@@ -51,6 +51,9 @@ enum StepOp : std::uint8_t {
   ST_CUBE,            // x ^ 3 with a constant 3
   ST_NEG,             // -x
   ST_NEG_MUL,         // (-x) * y, for a minus sign on a number or variable that is multiplied
+  ST_MUL_ADD,         // x * y + z, the product rounded first
+  ST_SUB_MUL,         // z - x * y
+  ST_MUL_SUB,         // x * y - z
   ST_NOT,
   ST_LT,
   ST_LE,

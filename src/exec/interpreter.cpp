@@ -176,6 +176,9 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
       &&L_CUBE,
       &&L_NEG,
       &&L_NEG_MUL,
+      &&L_MUL_ADD,
+      &&L_SUB_MUL,
+      &&L_MUL_SUB,
       &&L_NOT,
       &&L_LT,
       &&L_LE,
@@ -290,6 +293,21 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
       }
     L_NEG: s->value = -*s->x; NEXT;
     L_NEG_MUL: s->value = -*s->x * *s->y; NEXT;
+    L_MUL_ADD: {
+        const double product = *s->x * *s->y;
+        s->value = product + *s->z;
+        NEXT;
+      }
+    L_SUB_MUL: {
+        const double product = *s->x * *s->y;
+        s->value = *s->z - product;
+        NEXT;
+      }
+    L_MUL_SUB: {
+        const double product = *s->x * *s->y;
+        s->value = product - *s->z;
+        NEXT;
+      }
     L_NOT: s->value = *s->x == 0 ? 1 : 0; NEXT;
     L_LT: s->value = *s->x < *s->y ? 1 : 0; NEXT;
     L_LE: s->value = *s->x <= *s->y ? 1 : 0; NEXT;
