@@ -436,6 +436,36 @@ void place_lines(Translator& t) {
   for (Place& p : t.arguments) move_place(p);
 }
 
+// The operation that reads the operand in position `which` (0 x, 1 y, 2 z)
+// from the step just before; the operation itself where it has no such form.
+StepOp register_form(StepOp op, int which) {
+  static const StepOp forms[][3] = {
+      {ST_ADD, ST_ADD_XA, ST_ADD_YA},          {ST_SUB, ST_SUB_XA, ST_SUB_YA},
+      {ST_MUL, ST_MUL_XA, ST_MUL_YA},          {ST_DIV, ST_DIV_XA, ST_DIV_YA},
+      {ST_SQUARE, ST_SQUARE_A, ST_SQUARE},     {ST_NEG, ST_NEG_A, ST_NEG},
+      {ST_EXP, ST_EXP_A, ST_EXP},              {ST_CALL_DIRECT, ST_CALL_DIRECT_A, ST_CALL_DIRECT},
+      {ST_MODEL, ST_MODEL_A, ST_MODEL},        {ST_MODEL_AND_STOP, ST_MODEL_AND_STOP_A, ST_MODEL_AND_STOP},
+      {ST_ASSIGN_VARIABLE, ST_ASSIGN_VARIABLE_A, ST_ASSIGN_VARIABLE},
+  };
+  if (op == ST_MUL_ADD) return which == 0 ? ST_MUL_ADD_XA : which == 1 ? ST_MUL_ADD_YA : ST_MUL_ADD_ZA;
+  for (const auto& form : forms) {
+    if (form[0] == op && which < 2) return form[which + 1];
+  }
+  return op;
+}
+
+void use_register_operands(FlatProgram& program, const Translator& t) {
+  for (std::size_t i = 1; i < program.steps.size(); ++i) {
+    const Operands& o = t.operands[i];
+    const Place* places[3] = {&o.x, &o.y, &o.z};
+    for (int which = 0; which < 3; ++which) {
+      if (places[which]->kind == Place::STEP && places[which]->index + 1 == i) {
+        program.steps[i].op = register_form(program.steps[i].op, which);
+      }
+    }
+  }
+}
+
 const double* resolved(FlatProgram& program, const Place& p) {
   switch (p.kind) {
     case Place::CONSTANT: return &program.constants[p.index];
@@ -546,5 +576,6 @@ void build_flat_program(const Instruction* program) {
     step.z = resolved(flatProgram, t.operands[i].z);
   }
   for (const Place& p : t.arguments) flatProgram.arguments.push_back(resolved(flatProgram, p));
+  use_register_operands(flatProgram, t);
   thread_steps(flatProgram);
 }

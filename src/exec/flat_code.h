@@ -15,6 +15,15 @@
 // line are left out; where a report's line could depend on the way the run
 // came (no program the compiler writes has such a place), they stay.
 //
+// Common shapes take one step instead of two: a minus sign on a factor
+// (-b * x), a product added or subtracted (a + b * x, each operation still
+// rounded on its own), a constant square or cube, EXP and a few other
+// one-argument functions called directly, the model statement that ends
+// the program.  An operand that is the value of the step just before is
+// read from a register by a "register form" of the operation (ST_ADD_YA:
+// y is that value), which spares the run a store and a load on the path
+// from one operation to the next.
+//
 // A variable read in place is read when the step that uses it runs, not
 // where it stands in the tree; where a later operand of the same operator
 // may assign to variables, the variable is first copied into a step of its
@@ -29,59 +38,72 @@ struct Instruction;
 struct SourceLine;
 struct Symbol;
 
+// Every step operation, in the order of their codes; the interpreter's
+// table of handlers is made from the same list.
+#define QARTO_STEP_OPERATIONS(OP) \
+  /* Statements. */ \
+  OP(LINE)                     /* line: the statement's source line (only where lines are not known beforehand) */ \
+  OP(JUMP)                     /* jump: the step to go on with */ \
+  OP(JUMP_IF_ZERO)             /* x: condition; jump when it is 0; then ends the run if it stopped */ \
+  OP(END_STATEMENT)            /* ends the run if the statement stopped it */ \
+  OP(MODEL)                    /* x: model value; symbol: dependent variable or null; then as ST_END_STATEMENT */ \
+  OP(MODEL_AND_STOP)           /* ST_MODEL where the program ends right after it */ \
+  OP(STOP)                     /* the end of the program */ \
+  OP(INVALID_OPCODE)           /* count: an opcode the interpreter does not know */ \
+  /* Values. */ \
+  OP(COPY)                     /* x, read now */ \
+  OP(ADD) \
+  OP(SUB) \
+  OP(MUL) \
+  OP(DIV) \
+  OP(MOD) \
+  OP(POW) \
+  OP(SQUARE)                   /* x ^ 2 with a constant 2 */ \
+  OP(CUBE)                     /* x ^ 3 with a constant 3 */ \
+  OP(NEG)                      /* -x */ \
+  OP(NEG_MUL)                  /* (-x) * y, for a minus sign on a number or variable that is multiplied */ \
+  OP(MUL_ADD)                  /* x * y + z, the product rounded first */ \
+  OP(SUB_MUL)                  /* z - x * y */ \
+  OP(MUL_SUB)                  /* x * y - z */ \
+  OP(NOT) \
+  OP(LT) \
+  OP(LE) \
+  OP(GT) \
+  OP(GE) \
+  OP(EQ) \
+  OP(NE) \
+  OP(AND) \
+  OP(OR) \
+  OP(SELECT)                   /* x: then, y: else, z: condition */ \
+  OP(CALL)                     /* node: the call; count arguments from the argument list at `first` */ \
+  OP(CALL_ONE)                 /* node: the call; x: its one argument */ \
+  OP(CALL_DIRECT)              /* function: a one-argument function with its checks; x: the argument */ \
+  OP(EXP)                      /* EXP with its checks, x: the argument (the commonest call of all) */ \
+  OP(TOO_MANY_ARGUMENTS) \
+  OP(READ_ELEMENT)             /* symbol: the array; y (and z for two subscripts) the subscripts */ \
+  OP(INVALID_ITEM)             /* node: a tree node the evaluator does not know */ \
+  /* Assignments: x the value, the target as `target` says. */ \
+  OP(ASSIGN) \
+  OP(ASSIGN_VARIABLE)          /* place: the scalar assigned; its own value is x */ \
+  OP(ADD_ASSIGN) \
+  OP(SUB_ASSIGN) \
+  OP(MUL_ASSIGN) \
+  OP(DIV_ASSIGN) \
+  OP(PRE_INC) \
+  OP(PRE_DEC) \
+  OP(POST_INC) \
+  OP(POST_DEC) \
+  /* Operations that take their operand marked A from the step just before, */ \
+  /* through a register instead of memory. */ \
+  OP(ADD_XA) OP(ADD_YA) OP(SUB_XA) OP(SUB_YA) OP(MUL_XA) OP(MUL_YA) OP(DIV_XA) OP(DIV_YA) \
+  OP(MUL_ADD_XA) OP(MUL_ADD_YA) OP(MUL_ADD_ZA) OP(SQUARE_A) OP(NEG_A) OP(EXP_A) OP(CALL_DIRECT_A) \
+  OP(MODEL_A) OP(MODEL_AND_STOP_A) OP(ASSIGN_VARIABLE_A)
+
 enum StepOp : std::uint8_t {
-  // Statements.
-  ST_LINE,            // line: the statement's source line (only where lines are not known beforehand)
-  ST_JUMP,            // jump: the step to go on with
-  ST_JUMP_IF_ZERO,    // x: condition; jump when it is 0; then ends the run if it stopped
-  ST_END_STATEMENT,   // ends the run if the statement stopped it
-  ST_MODEL,           // x: model value; symbol: dependent variable or null; then as ST_END_STATEMENT
-  ST_MODEL_AND_STOP,  // ST_MODEL where the program ends right after it
-  ST_STOP,            // the end of the program
-  ST_INVALID_OPCODE,  // count: an opcode the interpreter does not know
-  // Values.
-  ST_COPY,            // x, read now
-  ST_ADD,
-  ST_SUB,
-  ST_MUL,
-  ST_DIV,
-  ST_MOD,
-  ST_POW,
-  ST_SQUARE,          // x ^ 2 with a constant 2
-  ST_CUBE,            // x ^ 3 with a constant 3
-  ST_NEG,             // -x
-  ST_NEG_MUL,         // (-x) * y, for a minus sign on a number or variable that is multiplied
-  ST_MUL_ADD,         // x * y + z, the product rounded first
-  ST_SUB_MUL,         // z - x * y
-  ST_MUL_SUB,         // x * y - z
-  ST_NOT,
-  ST_LT,
-  ST_LE,
-  ST_GT,
-  ST_GE,
-  ST_EQ,
-  ST_NE,
-  ST_AND,
-  ST_OR,
-  ST_SELECT,          // x: then, y: else, z: condition
-  ST_CALL,            // node: the call; count arguments from the argument list at `first`
-  ST_CALL_ONE,        // node: the call; x: its one argument
-  ST_CALL_DIRECT,     // function: a one-argument function with its checks; x: the argument
-  ST_EXP,             // EXP with its checks, x: the argument (the commonest call of all)
-  ST_TOO_MANY_ARGUMENTS,
-  ST_READ_ELEMENT,    // symbol: the array; y (and z for two subscripts) the subscripts
-  ST_INVALID_ITEM,    // node: a tree node the evaluator does not know
-  // Assignments: x the value, the target as `target` says.
-  ST_ASSIGN,
-  ST_ASSIGN_VARIABLE, // place: the scalar assigned; its own value is x
-  ST_ADD_ASSIGN,
-  ST_SUB_ASSIGN,
-  ST_MUL_ASSIGN,
-  ST_DIV_ASSIGN,
-  ST_PRE_INC,
-  ST_PRE_DEC,
-  ST_POST_INC,
-  ST_POST_DEC,
+#define QARTO_STEP_CODE(name) ST_##name,
+  QARTO_STEP_OPERATIONS(QARTO_STEP_CODE)
+#undef QARTO_STEP_CODE
+  ST_COUNT
 };
 
 // Where an assignment stores.

@@ -154,60 +154,15 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
   InterpreterState& state = interpreterState;
   double* target = nullptr;
   double values[MAX_CALL_ARGUMENTS];
+  double acc = 0;  // the value of the step just run, for the register forms
   // Each step ends in a jump of its own to the next step's code, which the
   // processor predicts far better than one shared jump through a table.
   static const void* const labels[] = {
-      &&L_LINE,
-      &&L_JUMP,
-      &&L_JUMP_IF_ZERO,
-      &&L_END_STATEMENT,
-      &&L_MODEL,
-      &&L_MODEL_AND_STOP,
-      &&L_STOP,
-      &&L_INVALID_OPCODE,
-      &&L_COPY,
-      &&L_ADD,
-      &&L_SUB,
-      &&L_MUL,
-      &&L_DIV,
-      &&L_MOD,
-      &&L_POW,
-      &&L_SQUARE,
-      &&L_CUBE,
-      &&L_NEG,
-      &&L_NEG_MUL,
-      &&L_MUL_ADD,
-      &&L_SUB_MUL,
-      &&L_MUL_SUB,
-      &&L_NOT,
-      &&L_LT,
-      &&L_LE,
-      &&L_GT,
-      &&L_GE,
-      &&L_EQ,
-      &&L_NE,
-      &&L_AND,
-      &&L_OR,
-      &&L_SELECT,
-      &&L_CALL,
-      &&L_CALL_ONE,
-      &&L_CALL_DIRECT,
-      &&L_EXP,
-      &&L_TOO_MANY_ARGUMENTS,
-      &&L_READ_ELEMENT,
-      &&L_INVALID_ITEM,
-      &&L_ASSIGNMENTS,
-      &&L_ASSIGN_VARIABLE,
-      &&L_ASSIGNMENTS,
-      &&L_ASSIGNMENTS,
-      &&L_ASSIGNMENTS,
-      &&L_ASSIGNMENTS,
-      &&L_ASSIGNMENTS,
-      &&L_ASSIGNMENTS,
-      &&L_ASSIGNMENTS,
-      &&L_ASSIGNMENTS,
+#define QARTO_STEP_HANDLER(name) &&L_##name,
+      QARTO_STEP_OPERATIONS(QARTO_STEP_HANDLER)
+#undef QARTO_STEP_HANDLER
   };
-  static_assert(sizeof labels / sizeof labels[0] == ST_POST_DEC + 1, "a step operation without its code");
+
   if (handlers != nullptr) {
     *handlers = labels;
     return true;
@@ -228,127 +183,182 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
     goto finished;
   }
   goto *s->handler;
-  {
-    L_LINE:
-        state.currentLine = s->line;
-        NEXT;
-    L_JUMP:
-        if (!within_budget()) goto finished;
-        s = steps + s->first;
-        goto *s->handler;
-    L_JUMP_IF_ZERO:
-        if (*s->x == 0) {
-          if (!within_budget()) goto finished;
-          s = steps + s->first;
-          if (state.stop) goto finished;
-          goto *s->handler;
-        }
-        if (state.stop) goto finished;
-        NEXT;
-    L_END_STATEMENT:
-        if (state.stop) goto finished;
-        NEXT;
-    L_MODEL:
-        store_model_value(*s, *s->x);
-        if (state.stop) goto finished;
-        NEXT;
-    L_MODEL_AND_STOP:
-        store_model_value(*s, *s->x);
-        state.stop = true;
-        goto finished;
-    L_STOP:
-        state.stop = true;
-        goto finished;
-    L_INVALID_OPCODE:
-        note_line(*s);
-        invalid_opcode(s->count);
-        // The run ends here without storing its values.
-        state.currentLine = nullptr;
-        return false;
-    L_COPY: s->value = *s->x; NEXT;
-    L_ADD: s->value = *s->x + *s->y; NEXT;
-    L_SUB: s->value = *s->x - *s->y; NEXT;
-    L_MUL: s->value = *s->x * *s->y; NEXT;
-    L_DIV:
-        s->value = *s->y == 0 ? failed_at(*s, "Attempted division by zero") : *s->x / *s->y;
-        NEXT;
-    L_MOD:
-        s->value = *s->y == 0 ? failed_at(*s, "Modulo 0 attempted") : std::fmod(*s->x, *s->y);
-        NEXT;
-    L_POW: {
-        const double l = *s->x;
-        const double r = *s->y;
-        s->value = r == 2 ? l * l : r == 3 ? (l * l) * l : std::pow(l, r);
-        NEXT;
-      }
-    L_SQUARE: {
-        const double l = *s->x;
-        s->value = l * l;
-        NEXT;
-      }
-    L_CUBE: {
-        const double l = *s->x;
-        s->value = (l * l) * l;
-        NEXT;
-      }
-    L_NEG: s->value = -*s->x; NEXT;
-    L_NEG_MUL: s->value = -*s->x * *s->y; NEXT;
-    L_MUL_ADD: {
-        const double product = *s->x * *s->y;
-        s->value = product + *s->z;
-        NEXT;
-      }
-    L_SUB_MUL: {
-        const double product = *s->x * *s->y;
-        s->value = *s->z - product;
-        NEXT;
-      }
-    L_MUL_SUB: {
-        const double product = *s->x * *s->y;
-        s->value = product - *s->z;
-        NEXT;
-      }
-    L_NOT: s->value = *s->x == 0 ? 1 : 0; NEXT;
-    L_LT: s->value = *s->x < *s->y ? 1 : 0; NEXT;
-    L_LE: s->value = *s->x <= *s->y ? 1 : 0; NEXT;
-    L_GT: s->value = *s->x > *s->y ? 1 : 0; NEXT;
-    L_GE: s->value = *s->x >= *s->y ? 1 : 0; NEXT;
-    L_EQ: s->value = *s->x == *s->y ? 1 : 0; NEXT;
-    L_NE: s->value = *s->x != *s->y ? 1 : 0; NEXT;
-    L_AND: s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; NEXT;
-    L_OR: s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; NEXT;
-    L_SELECT: s->value = *s->z != 0 ? *s->x : *s->y; NEXT;
-    L_EXP:
-        if (*s->x > 500) note_line(*s);  // the one argument EXP reports
-        s->value = checked_exp(*s->x);
-        NEXT;
-    L_CALL_DIRECT:
-        note_line(*s);
-        s->value = s->function(*s->x);
-        NEXT;
-    L_CALL_ONE:
-        note_line(*s);
-        s->value = call_builtin(s->node, s->x, 1);
-        NEXT;
-    L_CALL: {
-        note_line(*s);
-        const double* const* arguments = flatProgram.arguments.data() + s->first;
-        for (int k = 0; k < s->count; ++k) values[k] = *arguments[k];
-        s->value = call_builtin(s->node, values, s->count);
-        NEXT;
-      }
-    L_TOO_MANY_ARGUMENTS: s->value = failed_at(*s, "Too many function argument values specified"); NEXT;
-    L_READ_ELEMENT:
-        note_line(*s);
-        s->value = *element_address(*s);
-        NEXT;
-    L_INVALID_ITEM:
-        note_line(*s);
-        s->value = invalid_item(s->node);
-        NEXT;
-    L_ASSIGN_VARIABLE: s->value = *s->place = *s->x; NEXT;
+
+  L_LINE:
+    state.currentLine = s->line;
+    NEXT;
+  L_JUMP:
+    if (!within_budget()) goto finished;
+    s = steps + s->first;
+    goto *s->handler;
+  L_JUMP_IF_ZERO:
+    if (*s->x == 0) {
+      if (!within_budget()) goto finished;
+      s = steps + s->first;
+      if (state.stop) goto finished;
+      goto *s->handler;
     }
-  L_ASSIGNMENTS:
+    if (state.stop) goto finished;
+    NEXT;
+  L_END_STATEMENT:
+    if (state.stop) goto finished;
+    NEXT;
+  L_MODEL:
+    store_model_value(*s, *s->x);
+    if (state.stop) goto finished;
+    NEXT;
+  L_MODEL_AND_STOP:
+    store_model_value(*s, *s->x);
+    state.stop = true;
+    goto finished;
+  L_STOP:
+    state.stop = true;
+    goto finished;
+  L_INVALID_OPCODE:
+    note_line(*s);
+    invalid_opcode(s->count);
+    // The run ends here without storing its values.
+    state.currentLine = nullptr;
+    return false;
+  L_COPY: acc = s->value = *s->x; NEXT;
+  L_ADD: acc = s->value = *s->x + *s->y; NEXT;
+  L_SUB: acc = s->value = *s->x - *s->y; NEXT;
+  L_MUL: acc = s->value = *s->x * *s->y; NEXT;
+  L_DIV:
+    acc = s->value = *s->y == 0 ? failed_at(*s, "Attempted division by zero") : *s->x / *s->y;
+    NEXT;
+  L_MOD:
+    acc = s->value = *s->y == 0 ? failed_at(*s, "Modulo 0 attempted") : std::fmod(*s->x, *s->y);
+    NEXT;
+  L_POW: {
+    const double l = *s->x;
+    const double r = *s->y;
+    acc = s->value = r == 2 ? l * l : r == 3 ? (l * l) * l : std::pow(l, r);
+    NEXT;
+  }
+  L_SQUARE: {
+    const double l = *s->x;
+    acc = s->value = l * l;
+    NEXT;
+  }
+  L_CUBE: {
+    const double l = *s->x;
+    acc = s->value = (l * l) * l;
+    NEXT;
+  }
+  L_NEG: acc = s->value = -*s->x; NEXT;
+  L_NEG_MUL: acc = s->value = -*s->x * *s->y; NEXT;
+  L_MUL_ADD: {
+    const double product = *s->x * *s->y;
+    acc = s->value = product + *s->z;
+    NEXT;
+  }
+  L_SUB_MUL: {
+    const double product = *s->x * *s->y;
+    acc = s->value = *s->z - product;
+    NEXT;
+  }
+  L_MUL_SUB: {
+    const double product = *s->x * *s->y;
+    acc = s->value = product - *s->z;
+    NEXT;
+  }
+  L_NOT: acc = s->value = *s->x == 0 ? 1 : 0; NEXT;
+  L_LT: acc = s->value = *s->x < *s->y ? 1 : 0; NEXT;
+  L_LE: acc = s->value = *s->x <= *s->y ? 1 : 0; NEXT;
+  L_GT: acc = s->value = *s->x > *s->y ? 1 : 0; NEXT;
+  L_GE: acc = s->value = *s->x >= *s->y ? 1 : 0; NEXT;
+  L_EQ: acc = s->value = *s->x == *s->y ? 1 : 0; NEXT;
+  L_NE: acc = s->value = *s->x != *s->y ? 1 : 0; NEXT;
+  L_AND: acc = s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; NEXT;
+  L_OR: acc = s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; NEXT;
+  L_SELECT: acc = s->value = *s->z != 0 ? *s->x : *s->y; NEXT;
+  L_EXP:
+    if (*s->x > 500) note_line(*s);  // the one argument EXP reports
+    acc = s->value = checked_exp(*s->x);
+    NEXT;
+  L_CALL_DIRECT:
+    note_line(*s);
+    acc = s->value = s->function(*s->x);
+    NEXT;
+  L_CALL_ONE:
+    note_line(*s);
+    acc = s->value = call_builtin(s->node, s->x, 1);
+    NEXT;
+  L_CALL: {
+    note_line(*s);
+    const double* const* arguments = flatProgram.arguments.data() + s->first;
+    for (int k = 0; k < s->count; ++k) values[k] = *arguments[k];
+    acc = s->value = call_builtin(s->node, values, s->count);
+    NEXT;
+  }
+  L_TOO_MANY_ARGUMENTS: acc = s->value = failed_at(*s, "Too many function argument values specified"); NEXT;
+  L_READ_ELEMENT:
+    note_line(*s);
+    acc = s->value = *element_address(*s);
+    NEXT;
+  L_INVALID_ITEM:
+    note_line(*s);
+    acc = s->value = invalid_item(s->node);
+    NEXT;
+  L_ASSIGN_VARIABLE: acc = s->value = *s->place = *s->x; NEXT;
+  // The register forms: the operand marked A is the value of the step just
+  // run, still in acc, so the result does not wait for a store and a load.
+  L_ADD_XA: acc = s->value = acc + *s->y; NEXT;
+  L_ADD_YA: acc = s->value = *s->x + acc; NEXT;
+  L_SUB_XA: acc = s->value = acc - *s->y; NEXT;
+  L_SUB_YA: acc = s->value = *s->x - acc; NEXT;
+  L_MUL_XA: acc = s->value = acc * *s->y; NEXT;
+  L_MUL_YA: acc = s->value = *s->x * acc; NEXT;
+  L_DIV_XA:
+    acc = s->value = *s->y == 0 ? failed_at(*s, "Attempted division by zero") : acc / *s->y;
+    NEXT;
+  L_DIV_YA:
+    acc = s->value = acc == 0 ? failed_at(*s, "Attempted division by zero") : *s->x / acc;
+    NEXT;
+  L_MUL_ADD_XA: {
+    const double product = acc * *s->y;
+    acc = s->value = product + *s->z;
+    NEXT;
+  }
+  L_MUL_ADD_YA: {
+    const double product = *s->x * acc;
+    acc = s->value = product + *s->z;
+    NEXT;
+  }
+  L_MUL_ADD_ZA: {
+    const double product = *s->x * *s->y;
+    acc = s->value = product + acc;
+    NEXT;
+  }
+  L_SQUARE_A: acc = s->value = acc * acc; NEXT;
+  L_NEG_A: acc = s->value = -acc; NEXT;
+  L_EXP_A:
+    if (acc > 500) note_line(*s);
+    acc = s->value = checked_exp(acc);
+    NEXT;
+  L_CALL_DIRECT_A:
+    note_line(*s);
+    acc = s->value = s->function(acc);
+    NEXT;
+  L_ASSIGN_VARIABLE_A: acc = s->value = *s->place = acc; NEXT;
+  L_MODEL_A:
+    store_model_value(*s, acc);
+    if (state.stop) goto finished;
+    NEXT;
+  L_MODEL_AND_STOP_A:
+    store_model_value(*s, acc);
+    state.stop = true;
+    goto finished;
+  L_ASSIGN:
+  L_ADD_ASSIGN:
+  L_SUB_ASSIGN:
+  L_MUL_ASSIGN:
+  L_DIV_ASSIGN:
+  L_PRE_INC:
+  L_PRE_DEC:
+  L_POST_INC:
+  L_POST_DEC:
   {
     // The assignments through lvalue_address: the value was read before the
     // target's subscripts were evaluated, and is read again here unchanged.
@@ -357,13 +367,13 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
     target = lvalue_address(*s);
     if (s->op == ST_DIV_ASSIGN && r == 0) {
       // The target's subscripts are evaluated even when the division fails.
-      s->value = failed("Attempted division by zero");
+      acc = s->value = failed("Attempted division by zero");
       NEXT;
-    }
+  }
     if (target == nullptr) {
-      s->value = 0;
+      acc = s->value = 0;
       NEXT;
-    }
+  }
     switch (s->op) {
       case ST_ASSIGN: *target = r; s->value = r; break;
       case ST_ADD_ASSIGN: *target = r + *target; s->value = *target; break;
@@ -376,6 +386,7 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
       case ST_POST_DEC: s->value = *target; *target = s->value - 1; break;
       default: s->value = 0; break;
     }
+    acc = s->value;
     NEXT;
   }
 finished:
