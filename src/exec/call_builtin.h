@@ -2,8 +2,8 @@
 //
 // call_builtin computes the function of a call node's code from the values
 // of its arguments (evaluated first to last by the caller, a string literal
-// counting as 0, at most 30 values) with its domain checks.  A failed check is reported through
-// runtime_error and the call's value is 0.  Angles follow
+// counting as 0, at most 30 values) with its domain checks.  A failed check
+// is reported through runtime_error and the call's value is 0.  Angles follow
 // runSettings.angleDegrees: arguments are converted to radians and results of
 // the inverse functions to degrees under DEGREES.
 #pragma once

@@ -171,17 +171,13 @@ void lm_step(const double* d, const double* g, int ierr, const std::int16_t* piv
           break;
         }
         oldphi = phi;
-        // The limit holds above the radius too: with a radius near the
-        // underflow threshold phi stays positive or becomes NaN for ever.
-        if (!(phi <= 0.0) && alphaCount >= limit) {
+        // The limit holds for either sign of phi: with a radius near the
+        // underflow threshold phi stays positive, or NaN, for ever.
+        if (alphaCount >= limit) {
           stage = Stage::Accept;
           break;
         }
         if (phi <= 0.0) {
-          if (alphaCount >= limit) {
-            stage = Stage::Accept;
-            break;
-          }
           if (alpha < psifac * (alpha * dst * dst - dot_product(p, step, g))) {
             v(vAlpha) = -alpha;
             special = true;
