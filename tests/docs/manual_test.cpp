@@ -43,13 +43,6 @@ const fs::path projectDirectory = examplesDirectory.parent_path();
 const fs::path manualPath = projectDirectory / "docs" / "manual.md";
 const fs::path readmePath = projectDirectory / "README.md";
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string without_trailing_blanks(std::string line) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
   return line;
@@ -132,7 +125,7 @@ std::optional<std::string> missing_part(const std::vector<std::string>& excerpt,
 ExtraFiles files_of(const fs::path& directory) {
   ExtraFiles files;
   for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.is_regular_file()) files.emplace_back(entry.path().filename().string(), read(entry.path()));
+    if (entry.is_regular_file()) files.emplace_back(entry.path().filename().string(), read_file(entry.path()));
   }
   return files;
 }
@@ -205,7 +198,7 @@ class Runs {
 };
 
 std::vector<std::string> document_lines(const fs::path& path) {
-  std::string text = read(path);
+  std::string text = read_file(path);
   EXPECT_FALSE(text.empty()) << "cannot read " << path;
   return lines_of(text);
 }
@@ -235,7 +228,7 @@ TEST(Manual, QuotedOutputIsWhatTheProgramPrints) {
     EXPECT_EQ(run->output.exitCode, 0);
     std::string text = block.kind == "listing"  ? run->listing
                        : block.kind == "screen" ? run->output.screen
-                                                : read(fs::path(run->output.directory) / block.file);
+                                                : read_file(fs::path(run->output.directory) / block.file);
     EXPECT_FALSE(text.empty()) << "the run wrote no " << (block.kind == "file" ? block.file : block.kind);
     if (auto missing = missing_part(block.lines, lines_of(text))) {
       ADD_FAILURE() << "the program does not print these lines:\n"
@@ -253,7 +246,7 @@ TEST(Manual, QuotedAnalysisFilesAreTheExamples) {
     if (block.kind != "source") continue;
     SCOPED_TRACE(block.document + " line " + std::to_string(block.manualLine) + ": " + block.target);
     ASSERT_EQ(block.target.rfind("examples/", 0), 0u);
-    const std::string text = read(projectDirectory / block.target);
+    const std::string text = read_file(projectDirectory / block.target);
     ASSERT_FALSE(text.empty()) << "cannot read " << block.target;
     if (auto missing = missing_part(block.lines, lines_of(text))) {
       ADD_FAILURE() << "the example does not hold these lines:\n" << *missing;
@@ -264,7 +257,7 @@ TEST(Manual, QuotedAnalysisFilesAreTheExamples) {
 }
 
 TEST(Manual, NamesEveryExample) {
-  const std::string manual = read(manualPath);
+  const std::string manual = read_file(manualPath);
   int count = 0;
   for (const auto& entry : fs::recursive_directory_iterator(examplesDirectory)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".qvf") continue;

@@ -257,7 +257,7 @@ TEST_F(LinearAnalysis, ScreenShowsTheResultsWithoutTheOutputData) {
 
 TEST_F(LinearAnalysis, ParameterFileHoldsOneEstimatePerLine) {
   ASSERT_EQ(run.exitCode, 0) << run.screen;
-  std::vector<std::string> lines = lines_of(file_text(run.directory + "/quadratic.par"));
+  std::vector<std::string> lines = lines_of(read_file(run.directory + "/quadratic.par"));
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(P));
   for (int k = 0; k < P; ++k) {
     // "%25.18lG" without its leading blanks.

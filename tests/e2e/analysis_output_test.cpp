@@ -100,7 +100,7 @@ TEST_F(OutputFile, ListingReportsTheFitOfTheDataFile) {
 
 TEST_F(OutputFile, RowsHoldTheItemsInTheirColumnFormats) {
   ASSERT_EQ(run.exitCode, 0) << run.screen;
-  std::vector<std::string> rows = lines_of(file_text(run.directory + "/decay.out"));
+  std::vector<std::string> rows = lines_of(read_file(run.directory + "/decay.out"));
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(N)) << run.listing;
   // e = exp(-k t) moves with k by at most t exp(-k t) dk, below 0.6 dk.
   const double eShift = 0.6 * estimate_shift(1);
@@ -126,7 +126,7 @@ TEST(OutputFileName, KeepsItsExtensionOrGetsOut) {
     source.replace(source.find("\"decay\""), 7, std::string("\"") + c.name + "\"");
     RunOutput run = run_analysis(source, {{"decay.dat", e2e_fixture("decay.dat")}});
     ASSERT_EQ(run.exitCode, 0) << run.screen;
-    EXPECT_EQ(lines_of(file_text(run.directory + "/" + c.file)).size(), static_cast<std::size_t>(N)) << c.name;
+    EXPECT_EQ(lines_of(read_file(run.directory + "/" + c.file)).size(), static_cast<std::size_t>(N)) << c.name;
   }
 }
 

@@ -17,19 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The data files beside the examples, so that DATA statements find them.
 ExtraFiles data_files(const fs::path& directory) {
   ExtraFiles files;
   for (const auto& entry : fs::directory_iterator(directory)) {
     if (entry.is_regular_file() && entry.path().extension() != ".qvf") {
-      files.emplace_back(entry.path().filename().string(), read(entry.path()));
+      files.emplace_back(entry.path().filename().string(), read_file(entry.path()));
     }
   }
   return files;
@@ -51,7 +44,7 @@ TEST(Examples, OwnExamplesConverge) {
   for (const auto& entry : fs::directory_iterator(directory)) {
     if (entry.path().extension() != ".qvf") continue;
     ++count;
-    RunOutput out = run_analysis(read(entry.path()), data);
+    RunOutput out = run_analysis(read_file(entry.path()), data);
     EXPECT_EQ(out.exitCode, 0) << entry.path();
     EXPECT_EQ(out.listing.find("--> Error"), std::string::npos) << entry.path() << "\n" << out.listing;
     std::string reason = stop_reason(out.listing);
@@ -80,7 +73,7 @@ TEST(Examples, NistProblemsReachTheirCertifiedDigits) {
   for (const CertifiedProblem& problem : certifiedProblems) {
     for (int start = 1; start <= 2; ++start) {
       std::string run = std::string(problem.name) + "-start" + std::to_string(start);
-      RunOutput out = run_analysis(read(directory / (run + ".qvf")));
+      RunOutput out = run_analysis(read_file(directory / (run + ".qvf")));
       double lowest = 11;
       for (int k = 0; k < problem.parameterCount; ++k) {
         Symbol* parameter = find_symbol(problem.parameters[k].name);

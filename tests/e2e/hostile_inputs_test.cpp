@@ -22,18 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/analysis_runner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr auto TIME_LIMIT = std::chrono::seconds(60);
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void write(const fs::path& path, const std::string& contents) {
   fs::create_directories(path.parent_path());
@@ -55,7 +50,7 @@ std::string numbered_lines(const std::string& prefix, const std::string& suffix,
   return out;
 }
 
-std::string fixture(const std::string& name) { return read(fs::path(QARTO_FIXTURES) / "hostile" / name); }
+std::string fixture(const std::string& name) { return read_file(fs::path(QARTO_FIXTURES) / "hostile" / name); }
 
 // Deterministic noise, the same bytes on every machine.
 std::string binary_bytes(std::size_t count) {
@@ -143,9 +138,9 @@ Outcome run_exe(const std::vector<std::pair<std::string, std::string>>& files,
   }
   outcome.exited = WIFEXITED(status);
   if (outcome.exited) outcome.exitCode = WEXITSTATUS(status);
-  outcome.screen = read(screenPath);
-  outcome.errors = read(errorPath);
-  if (!listingName.empty()) outcome.listing = read(outcome.directory / listingName);
+  outcome.screen = read_file(screenPath);
+  outcome.errors = read_file(errorPath);
+  if (!listingName.empty()) outcome.listing = read_file(outcome.directory / listingName);
   return outcome;
 }
 

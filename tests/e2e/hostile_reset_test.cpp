@@ -16,20 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(HostileReset, NoExpressionNodeOutlivesTheNextReset) {
   int count = 0;
   for (const auto& entry : fs::directory_iterator(fs::path(QARTO_FIXTURES) / "hostile")) {
     if (entry.path().extension() != ".qvf") continue;
     ++count;
     const std::string name = entry.path().filename().string();
-    RunOutput out = run_analysis("", {{name, read(entry.path())}}, {name});
+    RunOutput out = run_analysis("", {{name, read_file(entry.path())}}, {name});
     EXPECT_TRUE(out.exitCode == 0 || out.exitCode == 1) << name;
     // An analysis without a model compiles to nothing, so every node left is a stray.
     run_analysis("");

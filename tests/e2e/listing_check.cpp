@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/number_format.h"
+#include "support/analysis_runner.h"
 
 const std::vector<std::string> kConvergedReasons = {
     "Stopped due to: Absolute function convergence.",
@@ -278,14 +279,7 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
   return ::testing::AssertionSuccess();
 }
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string e2e_fixture(const std::string& name) { return file_text(std::string(QARTO_FIXTURES) + "/e2e/" + name); }
+std::string e2e_fixture(const std::string& name) { return read_file(std::string(QARTO_FIXTURES) + "/e2e/" + name); }
 
 ::testing::AssertionResult ListingCursor::find(const std::string& prefix) {
   while (at < lines.size() && lines[at].compare(0, prefix.size(), prefix) != 0) ++at;

@@ -46,7 +46,6 @@ std::vector<double> numbers_in(const std::string& line, const std::string& forma
 std::vector<std::string> lines_of(const std::string& text);
 // The lines that start with `prefix`, in order.
 std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix);
-std::string file_text(const std::string& path);
 // An analysis or data file of tests/fixtures/e2e.
 std::string e2e_fixture(const std::string& name);
 

@@ -17,6 +17,8 @@
 #include "platform/console.h"
 #include "run/run_state.h"
 
+#include "support/analysis_runner.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -84,13 +86,6 @@ std::vector<std::string> shown_with_lines(const LexRun& run) {
   std::vector<std::string> out;
   for (const SeenToken& t : run.tokens) out.push_back(shown(t) + "@" + std::to_string(t.line));
   return out;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 void write_file(const fs::path& path, const std::string& contents) {

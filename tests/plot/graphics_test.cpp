@@ -14,6 +14,7 @@
 
 #include "platform/printer.h"
 #include "plot/svg_check.h"
+#include "support/analysis_runner.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class Graphics : public ::testing::Test {
     graphics_set_window(0, 0, 140, 100);
     draw();
     EXPECT_TRUE(graphics_mode_off());
-    const std::string svg = read_text_file(path);
+    const std::string svg = read_file(path);
     std::string why;
     EXPECT_TRUE(well_formed_xml(svg, &why)) << why;
     if (text != nullptr) *text = svg;
@@ -222,7 +223,7 @@ TEST(Printer, PageInDots) {
   printer_move_to(70, 50);
   printer_text("(a) \\ b");
   ASSERT_TRUE(printer_output_page(path));
-  const std::string page = read_text_file(path);
+  const std::string page = read_file(path);
   EXPECT_EQ(page.rfind("%!PS-Adobe-3.0\n", 0), 0u);
   // 1185 x 846 dots at 150 per inch are 568.8 x 406.08 points.
   EXPECT_NE(page.find("%%BoundingBox: 0 0 569 407\n"), std::string::npos);

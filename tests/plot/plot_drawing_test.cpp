@@ -51,7 +51,7 @@ class PlotDrawing : public ::testing::Test {
   std::vector<std::string> savedFallbacks;
 };
 
-std::string fixture(const std::string& name) { return read_text_file(kFixtures + name); }
+std::string fixture(const std::string& name) { return read_file(kFixtures + name); }
 
 RunOutput run_source(const std::string& source, const ExtraFiles& extra = {}) {
   reset_plots();
@@ -73,7 +73,7 @@ int picture_count(const RunOutput& run, const char* extension = ".svg") {
 SvgPicture picture(const RunOutput& run, int number) {
   const std::string path = run.directory + "/test-" + std::to_string(number) + ".svg";
   EXPECT_TRUE(file_exists(path)) << path;
-  const std::string text = read_text_file(path);
+  const std::string text = read_file(path);
   std::string why;
   EXPECT_TRUE(well_formed_xml(text, &why)) << path << ": " << why;
   const SvgPicture p = read_svg(text);
@@ -406,7 +406,7 @@ TEST_F(PlotDrawing, PrintedPlots) {
   EXPECT_LT(run.screen.find("Plot written to test-1.ps\n"), run.screen.find("Plot written to test-1.svg\n"));
   EXPECT_LT(run.screen.find("Plot written to test-1.svg\n"), run.screen.find("Plot written to test-2.ps\n"));
   // WIDTH 8 at 150 dots per inch: 1200 dots, at most 1185; 1185 * 5 / 7 = 846.4.
-  const std::string first = read_text_file(run.directory + "/test-1.ps");
+  const std::string first = read_file(run.directory + "/test-1.ps");
   EXPECT_EQ(first.rfind("%!PS-Adobe-3.0\n", 0), 0u);
   EXPECT_NE(first.find("% page of 1185 x 846 dots at 150 dots per inch\n"), std::string::npos);
   EXPECT_NE(first.find("(Oxygen demand) show"), std::string::npos);
@@ -414,7 +414,7 @@ TEST_F(PlotDrawing, PrintedPlots) {
   EXPECT_NE(first.find("showpage\n%%EOF\n"), std::string::npos);
   // 200 curve points: one move and 199 lines in a row after the last style change.
   EXPECT_GE(count_of(first, " lineto\n"), 199);
-  const std::string second = read_text_file(run.directory + "/test-2.ps");
+  const std::string second = read_file(run.directory + "/test-2.ps");
   EXPECT_NE(second.find("(Normal probability plot of residuals \\(r="), std::string::npos);
   picture(run, 1);
   picture(run, 2);
@@ -422,7 +422,7 @@ TEST_F(PlotDrawing, PrintedPlots) {
   // PRESOLUTION 300 and WIDTH 3: 900 dots, 900 * 5 / 7 = 642.9.
   const RunOutput fine = run_fixture("print-300.qvf");
   ASSERT_EQ(fine.exitCode, 0) << fine.screen;
-  EXPECT_NE(read_text_file(fine.directory + "/test-1.ps").find("% page of 900 x 642 dots at 300 dots per inch\n"),
+  EXPECT_NE(read_file(fine.directory + "/test-1.ps").find("% page of 900 x 642 dots at 300 dots per inch\n"),
             std::string::npos);
 }
 
@@ -448,7 +448,7 @@ TEST_F(PlotDrawing, WithoutTheFontNothingIsDrawn) {
 }
 
 TEST_F(PlotDrawing, WhereTheFontIsFound) {
-  const std::string font = read_text_file(kShare + "/QARTO.FON");
+  const std::string font = read_file(kShare + "/QARTO.FON");
   fontFallbackDirectories.clear();
   struct Place {
     const char* qarto;  // null: unset

@@ -35,7 +35,6 @@ struct SvgPicture {
 };
 
 SvgPicture read_svg(const std::string& text);
-std::string read_text_file(const std::string& path);
 bool file_exists(const std::string& path);
 
 // Window units to pixels for a window of 140 x 100 on 640 x 480, y upward.

@@ -15,14 +15,9 @@
 #include "report/report_capture.h"
 #include "run/computation.h"
 
-namespace {
+#include "support/analysis_runner.h"
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 TEST(ChooseNumberFormat, FitsTheWidestValueOfTheColumn) {
   struct Case {

@@ -18,18 +18,11 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-std::string read(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(RunSequence, NoArgumentsIsAnErrorWithCodeOne) {
   RunOutput out = run_qarto_exe({}, {});
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(out.screen, "--> Error: You must specify an analysis file name as the first argument.\n");
-  EXPECT_EQ(read(out.directory + "/stderr.out"), "");
+  EXPECT_EQ(read_file(out.directory + "/stderr.out"), "");
 }
 
 TEST(RunSequence, FileNamesAndListingNames) {
@@ -74,7 +67,7 @@ TEST(RunSequence, ADirectoryIsNotAnAnalysisFile) {
   std::string command = "cd '" + setup.directory + "' && '" + QARTO_EXE + "' fit </dev/null >screen.out 2>&1";
   int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(read(setup.directory + "/screen.out"), "--> Error: Unable to open analysis file: fit.qvf\n");
+  EXPECT_EQ(read_file(setup.directory + "/screen.out"), "--> Error: Unable to open analysis file: fit.qvf\n");
 }
 
 TEST(RunSequence, UnwritableListingStillCompilesOnTheScreen) {
@@ -84,16 +77,16 @@ TEST(RunSequence, UnwritableListingStillCompilesOnTheScreen) {
   std::string command = "cd '" + setup.directory + "' && '" + QARTO_EXE + "' fit </dev/null >screen.out 2>err.out";
   int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(read(setup.directory + "/screen.out"),
+  EXPECT_EQ(read_file(setup.directory + "/screen.out"),
             "--> Error: Unable to open listing file: fit.lst\n   1: PARAMETERS p;\n   2: FUNCTION p\n"
             "--> Error: Missing semicolon at end of statement\n--> Error occurred on line 2\n");
-  EXPECT_EQ(read(setup.directory + "/err.out"), "");
+  EXPECT_EQ(read_file(setup.directory + "/err.out"), "");
 }
 
 TEST(RunSequence, ListingNeverOverwritesTheAnalysisFile) {
   RunOutput out = run_qarto_exe({"fit.lst"}, {{"fit.lst", program}});
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(read(out.directory + "/fit.lst"), program);
+  EXPECT_EQ(read_file(out.directory + "/fit.lst"), program);
   EXPECT_EQ(out.screen, std::string("--> Error: Unable to open listing file: fit.lst\n") + echoed);
   // The counted error keeps the computation from running.
 }

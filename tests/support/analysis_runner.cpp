@@ -30,14 +30,6 @@ void write_file(const std::string& path, const std::string& contents) {
   out << contents;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string quoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
@@ -48,6 +40,14 @@ std::string quoted(const std::string& text) {
 }
 
 }  // namespace
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 RunOutput run_analysis(const std::string& source, const ExtraFiles& extraFiles,
                        const std::vector<std::string>& arguments) {

@@ -27,5 +27,8 @@ RunOutput run_analysis(const std::string& source, const ExtraFiles& extraFiles =
 RunOutput run_qarto_exe(const std::vector<std::string>& arguments, const ExtraFiles& files,
                         const std::string& listingName = "");
 
+// The whole content of a file, byte for byte; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // How many times `part` stands in `text`, occurrences not overlapping.
 int count_of(const std::string& text, const std::string& part);
