@@ -22,8 +22,8 @@
 #include "exec/observations.h"
 #include "lang/symbols.h"
 #include "platform/console.h"
-#include "run/run_sequence.h"
-#include "run/run_state.h"
+#include "app/run_sequence.h"
+#include "base/run_state.h"
 
 namespace {
 

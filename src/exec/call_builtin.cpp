@@ -19,7 +19,7 @@
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "platform/random.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 namespace {
 

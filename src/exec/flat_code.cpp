@@ -11,7 +11,7 @@
 #include "lang/expr_node.h"
 #include "lang/statement_code.h"
 #include "lang/symbols.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 
 FlatProgram flatProgram;
 

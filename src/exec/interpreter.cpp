@@ -18,8 +18,8 @@
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "platform/random.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 namespace {
 

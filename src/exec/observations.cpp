@@ -17,10 +17,10 @@
 #include "lang/symbols.h"
 #include "lang/settings.h"
 #include "platform/number_format.h"
-#include "run/file_names.h"
-#include "run/memory.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "base/file_names.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 ObservationTable observationTable;
 

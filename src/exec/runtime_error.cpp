@@ -6,7 +6,7 @@
 #include "exec/interpreter_state.h"
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 InterpreterState interpreterState;
 

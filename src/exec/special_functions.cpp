@@ -9,7 +9,7 @@
 #include "exec/runtime_error.h"
 #include "lang/settings.h"
 #include "platform/number_format.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 int mathErrorCode = 0;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fit/linear_algebra.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 namespace {
 

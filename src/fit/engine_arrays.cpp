@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/number_format.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 namespace {
 

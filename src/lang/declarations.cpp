@@ -7,7 +7,7 @@
 #include "lang/statements.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 namespace {
 

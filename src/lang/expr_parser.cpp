@@ -16,7 +16,7 @@
 #include "lang/source_reader.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
-#include "run/file_names.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "base/file_names.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 LexerState lexerState;
 

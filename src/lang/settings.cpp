@@ -13,8 +13,8 @@
 #include "lang/statements.h"
 #include "lang/symbols.h"
 #include "plot/plot_request.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 RunSettings runSettings;
 

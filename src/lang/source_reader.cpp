@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 ReaderState readerState;
 

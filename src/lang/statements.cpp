@@ -3,7 +3,7 @@
 #include "lang/statements.h"
 
 #include "exec/observations.h"
-#include "lang/compiler.h"
+#include "app/compiler.h"
 #include "lang/expr_parser.h"
 #include "lang/settings.h"
 #include "lang/source_reader.h"
@@ -12,8 +12,8 @@
 #include "platform/number_format.h"
 #include "plot/plot_request.h"
 #include "report/output_statements.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 CompilerState compilerState;
 

@@ -3,7 +3,7 @@
 
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 SymbolTable symbolTable;
 

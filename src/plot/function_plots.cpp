@@ -6,14 +6,14 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "fit/fit_driver.h"
+#include "app/fit_driver.h"
 #include "lang/symbols.h"
 #include "plot/plot_engine.h"
 #include "plot/plot_kinds.h"
 #include "plot/plot_request.h"
-#include "run/computation.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "app/computation.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "fit/fit_driver.h"
+#include "app/fit_driver.h"
 #include "lang/settings.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -20,8 +20,8 @@
 #include "platform/printer.h"
 #include "plot/draw_plots.h"
 #include "plot/plot_request.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 #ifndef QARTO_DATA_DIR
 #define QARTO_DATA_DIR "/usr/local/share/qarto"

@@ -10,7 +10,7 @@
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "plot/plot_request.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 namespace {
 

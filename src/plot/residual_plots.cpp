@@ -8,13 +8,13 @@
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "exec/special_functions.h"
-#include "fit/fit_driver.h"
+#include "app/fit_driver.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "plot/plot_engine.h"
 #include "plot/plot_kinds.h"
 #include "plot/plot_request.h"
-#include "run/computation.h"
+#include "app/computation.h"
 
 namespace {
 

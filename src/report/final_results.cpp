@@ -6,17 +6,17 @@
 
 #include "exec/observations.h"
 #include "exec/special_functions.h"
-#include "fit/fit_driver.h"
+#include "app/fit_driver.h"
 #include "lang/settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "report/fit_statistics.h"
 #include "report/matrices.h"
 #include "report/output_data.h"
-#include "run/computation.h"
-#include "run/memory.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "app/computation.h"
+#include "base/memory.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 double normalCorrelation = 0;
 bool normalCorrelationValid = false;

@@ -8,7 +8,7 @@
 #include "exec/special_functions.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 FitStatistics compute_fit_statistics(const double* predicted, const double* observed, std::int32_t n, int p) {
   FitStatistics stats;

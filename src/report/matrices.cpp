@@ -10,8 +10,8 @@
 #include "lang/settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "run/computation.h"
-#include "run/messages.h"
+#include "app/computation.h"
+#include "base/messages.h"
 
 std::string centred_name(const std::string& name) {
   const long length = static_cast<long>(name.size());

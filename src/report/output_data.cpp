@@ -8,14 +8,14 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "fit/fit_driver.h"
+#include "app/fit_driver.h"
 #include "lang/settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "run/computation.h"
-#include "run/file_names.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "app/computation.h"
+#include "base/file_names.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 std::string choose_number_format(const double* values, std::int32_t count) {
   double largest = -1e20;

@@ -9,7 +9,7 @@
 
 #include "exec/interpreter.h"
 #include "lang/expr_node.h"
-#include "run/run_sequence.h"
+#include "app/run_sequence.h"
 #include "support/analysis_runner.h"
 
 namespace {

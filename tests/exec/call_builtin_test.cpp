@@ -20,7 +20,7 @@
 #include "lang/symbols.h"
 #include "platform/console.h"
 #include "platform/random.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "support/analysis_runner.h"
 #include "support/code_dump.h"
 

@@ -11,7 +11,7 @@
 #include "exec/interpreter.h"
 #include "lang/symbols.h"
 #include "platform/console.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "support/analysis_runner.h"
 
 namespace {

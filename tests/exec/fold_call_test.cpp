@@ -13,7 +13,7 @@
 #include "lang/settings.h"
 #include "lang/symbols.h"
 #include "platform/console.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "support/analysis_runner.h"
 #include "support/code_dump.h"
 

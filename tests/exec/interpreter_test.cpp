@@ -14,7 +14,7 @@
 #include "lang/symbols.h"
 #include "platform/console.h"
 #include "platform/number_format.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "support/analysis_runner.h"
 
 namespace {

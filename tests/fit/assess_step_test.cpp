@@ -9,7 +9,7 @@
 
 #include "fit/linear_algebra.h"
 #include "platform/console.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "exec/interpreter.h"
-#include "run/run_sequence.h"
+#include "app/run_sequence.h"
 
 namespace {
 

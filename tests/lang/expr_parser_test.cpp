@@ -2,7 +2,7 @@
 // the parser's messages at their lines.
 #include <gtest/gtest.h>
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "support/analysis_runner.h"
 #include "support/code_dump.h"
 

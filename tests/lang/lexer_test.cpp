@@ -15,7 +15,7 @@
 
 #include "lang/source_reader.h"
 #include "platform/console.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 
 #include "support/analysis_runner.h"
 

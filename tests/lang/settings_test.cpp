@@ -8,7 +8,7 @@
 #include <string>
 
 #include "lang/symbols.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "support/analysis_runner.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Code shapes of the executable statements, read back through the code dump.
 #include <gtest/gtest.h>
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "support/analysis_runner.h"
 #include "support/code_dump.h"
 

@@ -14,7 +14,7 @@
 #include "plot/plot_engine.h"
 #include "plot/plot_scores_reference.h"
 #include "plot/svg_check.h"
-#include "run/computation.h"
+#include "app/computation.h"
 #include "support/analysis_runner.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <fstream>
 
 #include "exec/observations.h"
-#include "fit/fit_driver.h"
+#include "app/fit_driver.h"
 #include "lang/settings.h"
 #include "lang/symbols.h"
 #include "report/report_capture.h"
-#include "run/computation.h"
-#include "run/run_state.h"
+#include "app/computation.h"
+#include "base/run_state.h"
 
 namespace {
 

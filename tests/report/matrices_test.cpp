@@ -14,8 +14,8 @@
 #include "lang/settings.h"
 #include "lang/symbols.h"
 #include "report/report_capture.h"
-#include "run/computation.h"
-#include "run/run_state.h"
+#include "app/computation.h"
+#include "base/run_state.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "lang/symbols.h"
 #include "platform/console.h"
 #include "report/report_capture.h"
-#include "run/computation.h"
+#include "app/computation.h"
 
 #include "support/analysis_runner.h"
 

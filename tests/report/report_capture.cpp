@@ -1,12 +1,12 @@
 // report_capture.cpp - helpers of the report tests.
 #include "report/report_capture.h"
 
-#include "fit/fit_driver.h"
+#include "app/fit_driver.h"
 #include "lang/symbols.h"
 #include "platform/console.h"
-#include "run/computation.h"
-#include "run/memory.h"
-#include "run/run_state.h"
+#include "app/computation.h"
+#include "base/memory.h"
+#include "base/run_state.h"
 
 RunOutput compile_only(const std::string& statements, const std::string& data) {
   return run_analysis(statements + "@\n" + data);

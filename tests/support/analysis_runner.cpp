@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "platform/console.h"
-#include "run/run_sequence.h"
+#include "app/run_sequence.h"
 
 namespace {
 

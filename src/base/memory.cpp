@@ -1,12 +1,12 @@
 // memory.cpp - memory blocks of the computation.
-#include "run/memory.h"
+#include "base/memory.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 void* alloc_block(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
 

@@ -1,6 +1,6 @@
 // compiler.cpp - the compiler entry: built-in variables, the statements of
 // the whole analysis file, the final stop and the program check.
-#include "lang/compiler.h"
+#include "app/compiler.h"
 
 #include "exec/flat_code.h"
 #include "exec/interpreter.h"
@@ -13,7 +13,7 @@
 #include "lang/statement_code.h"
 #include "lang/statements.h"
 #include "lang/symbols.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 
 void reset_compiler() {
   reset_code();

@@ -1,5 +1,5 @@
 // messages.cpp - the output channels, the source echo and the error reports.
-#include "run/messages.h"
+#include "base/messages.h"
 
 #include <cstdio>
 
@@ -7,7 +7,7 @@
 #include "lang/source_reader.h"
 #include "platform/console.h"
 #include "platform/number_format.h"
-#include "run/run_state.h"
+#include "base/run_state.h"
 
 namespace {
 

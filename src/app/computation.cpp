@@ -1,19 +1,19 @@
 // computation.cpp - the computation driver: the arrays of a computation,
 // the fit or the parameter sweep, the final model values, plots, results
 // and output data.
-#include "run/computation.h"
+#include "app/computation.h"
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "fit/fit_driver.h"
+#include "app/fit_driver.h"
 #include "lang/settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "plot/draw_plots.h"
 #include "report/final_results.h"
 #include "report/output_data.h"
-#include "run/memory.h"
-#include "run/messages.h"
+#include "base/memory.h"
+#include "base/messages.h"
 
 ComputationArrays computation;
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_sequence.h"
+#include "app/run_sequence.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments;

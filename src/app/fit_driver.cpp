@@ -1,13 +1,13 @@
 // fit_driver.cpp - one fit: the engine's options from the run settings,
 // the residual routine that runs the model, and the fit's results.
-#include "fit/fit_driver.h"
+#include "app/fit_driver.h"
 
 #include <cmath>
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "fit/engine_arrays.h"
-#include "fit/iteration_trace.h"
+#include "app/iteration_trace.h"
 #include "fit/nl2sol_iteration.h"
 #include "fit/solve_least_squares.h"
 #include "lang/settings.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "exec/observations.h"
-#include "lang/compiler.h"
+#include "app/compiler.h"
 #include "lang/settings.h"
 #include "lang/statements.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "plot/plot_request.h"
-#include "run/messages.h"
+#include "base/messages.h"
 
 namespace {
 

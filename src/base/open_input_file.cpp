@@ -1,7 +1,7 @@
 // open_input_file.cpp - opening the files QARTO reads.
 #include <sys/stat.h>
 
-#include "run/file_names.h"
+#include "base/file_names.h"
 
 std::FILE* open_input_file(const std::string& path) {
   struct stat info {};

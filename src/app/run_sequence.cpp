@@ -1,6 +1,6 @@
 // run_sequence.cpp - the order of a run: arguments, the analysis and
 // listing files, the built-in variable srand, the compiler, and the end.
-#include "run/run_sequence.h"
+#include "app/run_sequence.h"
 
 #include <sys/stat.h>
 
@@ -8,18 +8,18 @@
 #include <new>
 
 #include "fit/engine_state.h"
-#include "fit/fit_driver.h"
-#include "lang/compiler.h"
+#include "app/fit_driver.h"
+#include "app/compiler.h"
 #include "lang/settings.h"
 #include "platform/random.h"
 #include "plot/draw_plots.h"
 #include "report/final_results.h"
-#include "run/computation.h"
+#include "app/computation.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "run/file_names.h"
-#include "run/messages.h"
-#include "run/run_state.h"
+#include "base/file_names.h"
+#include "base/messages.h"
+#include "base/run_state.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // iteration_trace.cpp - the line written for every iteration of a fit, and
 // the per-iteration display of plots and parameter values.
-#include "fit/iteration_trace.h"
+#include "app/iteration_trace.h"
 
 #include <cmath>
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "fit/fit_driver.h"
+#include "app/fit_driver.h"
 #include "lang/settings.h"
 #include "lang/symbols.h"
 #include "platform/console.h"
 #include "platform/number_format.h"
 #include "plot/draw_plots.h"
-#include "run/computation.h"
-#include "run/messages.h"
+#include "app/computation.h"
+#include "base/messages.h"
 
 namespace {
 

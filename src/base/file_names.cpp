@@ -1,5 +1,5 @@
 // file_names.cpp - default extensions and the derived listing name.
-#include "run/file_names.h"
+#include "base/file_names.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 // The output channels and the echo of source lines.
 #include <gtest/gtest.h>
 
-#include "run/messages.h"
+#include "base/messages.h"
 #include "support/analysis_runner.h"
 
 namespace {

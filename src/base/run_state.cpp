@@ -1,5 +1,5 @@
 // run_state.cpp - the run-wide record and the end of a run.
-#include "run/run_state.h"
+#include "base/run_state.h"
 
 RunState runState;
 
