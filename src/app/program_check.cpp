@@ -17,7 +17,7 @@ namespace {
 
 void remove_parameter(int slot) {
   Symbol* removed = symbolTable.parameters[slot];
-  compile_warning(nullptr,
+  compile_warning(NO_LINE,
                   format_text("Parameter %s is never used and is being eliminated.", removed->name.c_str()));
   for (int i = slot; i + 1 < symbolTable.parameterCount; ++i) {
     symbolTable.parameters[i] = symbolTable.parameters[i + 1];
@@ -35,7 +35,7 @@ void remove_parameter(int slot) {
 }  // namespace
 
 void check_program() {
-  if (!compilerState.modelSeen) compile_error(nullptr, "Program must have a MODEL statement");
+  if (!compilerState.modelSeen) compile_error(NO_LINE, "Program must have a MODEL statement");
 
   int i = 0;
   while (i < symbolTable.parameterCount) {
@@ -48,12 +48,12 @@ void check_program() {
     if (!(p->upper >= p->value)) p->value = p->initialValue = p->upper;
     ++i;
   }
-  if (symbolTable.parameterCount == 0) compile_error(nullptr, "You must use some parameters.");
+  if (symbolTable.parameterCount == 0) compile_error(NO_LINE, "You must use some parameters.");
 
   if (symbolTable.inputCount > 0) {
     runSettings.functionMinimization = false;
     // A regression has nothing to fit without observations.
-    if (!compilerState.dataSeen) compile_error(nullptr, "Program must have a DATA statement");
+    if (!compilerState.dataSeen) compile_error(NO_LINE, "Program must have a DATA statement");
   } else {
     runSettings.functionMinimization = true;
     observationTable.count = symbolTable.parameterCount;

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "lang/lexer.h"
-#include "lang/source_reader.h"
 #include "platform/console.h"
 #include "platform/number_format.h"
 #include "base/run_state.h"
@@ -36,21 +34,17 @@ void plain_error(const std::string& text) {
   runState.errorCount++;
 }
 
-void compile_error(const SourceLine* line, const std::string& text) {
+void compile_error(std::int32_t line, const std::string& text) {
   std::string report = "--> Error: " + text + "\n";
-  if (line != nullptr) report += format_text("--> Error occurred on line %d\n", line->number);
+  if (line != NO_LINE) report += format_text("--> Error occurred on line %d\n", line);
   write_report(report);
   runState.compileErrorCount++;
 }
 
-void compile_warning(const SourceLine* line, const std::string& text) {
+void compile_warning(std::int32_t line, const std::string& text) {
   std::string report = "--> Warning: " + text + "\n";
-  if (line != nullptr) report += format_text("--> Problem occurred on line %d\n", line->number);
+  if (line != NO_LINE) report += format_text("--> Problem occurred on line %d\n", line);
   write_report(report);
-}
-
-void token_error(const Token* token, const std::string& text) {
-  compile_error(token != nullptr ? token->line : nullptr, text);
 }
 
 std::string expand_tabs(const std::string& text) {
@@ -67,8 +61,8 @@ std::string expand_tabs(const std::string& text) {
   return out;
 }
 
-void echo_line(const SourceLine& line) {
-  write_listing_text(format_text("%4d: %s\n", line.number, expand_tabs(line.text).c_str()));
+void echo_line(std::int32_t number, const std::string& text) {
+  write_listing_text(format_text("%4d: %s\n", number, expand_tabs(text).c_str()));
 }
 
 void write_listing_text_pair(const std::string& screenText, const std::string& listingText) {

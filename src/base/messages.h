@@ -6,10 +6,11 @@
 // once and written with identical text to every destination.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-struct SourceLine;
-struct Token;
+// The line number of a message that belongs to no line of the source.
+constexpr std::int32_t NO_LINE = 0;
 
 void write_report(const std::string& text);
 void write_listing_text(const std::string& text);
@@ -21,13 +22,14 @@ void write_listing_text_pair(const std::string& screenText, const std::string& l
 
 // "--> Error: %s\n"; counts one error of the run.
 void plain_error(const std::string& text);
-// "--> Error: %s\n" and, with a line, "--> Error occurred on line %d\n"; counts a compile error.
-void compile_error(const SourceLine* line, const std::string& text);
-// "--> Warning: %s\n" and, with a line, "--> Problem occurred on line %d\n"; counts nothing.
-void compile_warning(const SourceLine* line, const std::string& text);
-// compile_error at the token's line (no line when there is no token).
-void token_error(const Token* token, const std::string& text);
-// "%4d: %s\n" with tabs expanded to the next multiple of 8, as listing text.
-void echo_line(const SourceLine& line);
+// "--> Error: %s\n" and, unless the line is NO_LINE, "--> Error occurred on line %d\n";
+// counts a compile error.
+void compile_error(std::int32_t line, const std::string& text);
+// "--> Warning: %s\n" and, unless the line is NO_LINE, "--> Problem occurred on line %d\n";
+// counts nothing.
+void compile_warning(std::int32_t line, const std::string& text);
+// "%4d: %s\n" of a source line's number and text, tabs expanded to the next
+// multiple of 8, as listing text.
+void echo_line(std::int32_t number, const std::string& text);
 // The text of a line with tabs expanded (columns counted from 0, stops every 8).
 std::string expand_tabs(const std::string& text);

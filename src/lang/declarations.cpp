@@ -33,11 +33,11 @@ bool is(const Token& token, TokenKind kind) { return token.kind == kind; }
 std::int32_t read_extent(std::int32_t first) {
   double extent = parse_constant();
   if (!(extent >= 1)) {
-    compile_error(current_line(), "Invalid array size");
+    compile_error(line_number(current_line()), "Invalid array size");
     return 1;
   }
   if (extent * first > MAX_ARRAY_SIZE) {
-    compile_error(current_line(), format_text("The maximum allowable array size is %d\n", MAX_ARRAY_SIZE));
+    compile_error(line_number(current_line()), format_text("The maximum allowable array size is %d\n", MAX_ARRAY_SIZE));
     return MAX_ARRAY_SIZE / first;
   }
   return static_cast<std::int32_t>(extent);

@@ -565,7 +565,7 @@ void reset_parser() {
 }
 
 void node_error(const ExprNode* node, const std::string& text) {
-  compile_error(node != nullptr ? node->line : nullptr, text);
+  compile_error(node != nullptr ? line_number(node->line) : NO_LINE, text);
   parser.error = true;
 }
 
@@ -601,7 +601,7 @@ double parse_constant() {
   if (tree->kind == NK_CONST) {
     value = tree->number;
   } else {
-    compile_error(current_line(), "Only a constant expression may be specified.");
+    compile_error(line_number(current_line()), "Only a constant expression may be specified.");
   }
   free_tree(tree);
   return value;

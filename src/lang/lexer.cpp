@@ -223,7 +223,7 @@ void lex_string(Token& token) {
   for (;;) {
     Reading r = read();
     if (r.ch == CH_END_OF_LINE || r.ch == CH_END_OF_FILE) {
-      compile_error(current_line(), "Missing quote at end of string");
+      compile_error(line_number(current_line()), "Missing quote at end of string");
       if (r.ch == CH_END_OF_FILE) put_back(r);
       break;
     }
@@ -514,4 +514,8 @@ std::string token_text(const Token& token) {
     case TK_COLON: return ":";
     default: return "";
   }
+}
+
+void token_error(const Token* token, const std::string& text) {
+  compile_error(token != nullptr ? line_number(token->line) : NO_LINE, text);
 }

@@ -137,3 +137,6 @@ inline void free_token(TokenPtr& token) { token.reset(); }
 int keyword_code(const std::string& word);
 // Printable text of a token for messages ("Invalid item in plot option list: %s").
 std::string token_text(const Token& token);
+// A compile error at the line on which the token begins; no line when there
+// is no token.
+void token_error(const Token* token, const std::string& text);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "lang/expr_parser.h"
+#include "lang/source_reader.h"
 #include "lang/statements.h"
 #include "lang/symbols.h"
 #include "plot/plot_request.h"
@@ -57,10 +58,10 @@ TokenPtr read_number(const char* missingMessage) {
   return nullptr;
 }
 
-// The line of the next token, which stays unread.
-SourceLine* peek_line() {
+// The line number of the next token, which stays unread.
+std::int32_t peek_line_number() {
   TokenPtr token = next_token();
-  SourceLine* line = token->line;
+  std::int32_t line = line_number(token->line);
   push_back_token(std::move(token));
   return line;
 }
@@ -106,7 +107,7 @@ void compile_constrain(const TokenPtr& keyword) {
   if (symbol->kind != SK_PARAMETER) token_error(name.get(), "Constraints can only apply to parameters");
   skip_optional(TK_ASSIGN);
   double low = parse_constant();
-  SourceLine* afterLow = peek_line();
+  std::int32_t afterLow = peek_line_number();
   skip_optional(TK_COMMA);
   double high = parse_constant();
   symbol->lower = low;
@@ -230,7 +231,7 @@ void compile_sweep(const TokenPtr& keyword) {
   skip_optional(TK_COMMA);
   double end = parse_constant();
   skip_optional(TK_COMMA);
-  SourceLine* stepLine = peek_line();
+  std::int32_t stepLine = peek_line_number();
   double step = parse_constant();
 
   // A step of 0 or one pointing away from the end never reaches it, and

@@ -97,7 +97,7 @@ int next_char(SourceLine** line) {
     readerState.lines.push_back(std::move(record));
     readerState.position = 0;
     readerState.lineFinished = false;
-    echo_line(*readerState.current);
+    echo_line(readerState.current->number, readerState.current->text);
   }
   if (line != nullptr) *line = readerState.current;
   const std::string& text = readerState.current->text;
@@ -121,6 +121,8 @@ void unread_char(int ch, SourceLine* line) {
 }
 
 SourceLine* current_line() { return readerState.current; }
+
+std::int32_t line_number(const SourceLine* line) { return line != nullptr ? line->number : NO_LINE; }
 
 bool read_raw_line(std::FILE* file, std::string& text) {
   text.clear();

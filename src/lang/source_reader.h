@@ -53,5 +53,7 @@ int next_char(SourceLine** line);
 void unread_char(int ch, SourceLine* line);
 // The newest line read (for messages "at the line most recently read"); may be null.
 SourceLine* current_line();
+// The number of a line for a message: NO_LINE when there is no line.
+std::int32_t line_number(const SourceLine* line);
 // Reads one whole raw line from a file, line end removed; false at end of file.
 bool read_raw_line(std::FILE* file, std::string& text);

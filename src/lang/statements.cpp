@@ -81,7 +81,7 @@ void compile_block(TokenPtr open) {
     TokenPtr token = next_token();
     if (is(*token, TK_RBRACE)) return;
     if (is(*token, TK_END_OF_FILE)) {
-      compile_error(nullptr, format_text("The open brace on line %d is not properly matched", open->line->number));
+      compile_error(NO_LINE, format_text("The open brace on line %d is not properly matched", open->line->number));
       push_back_token(std::move(token));
       return;
     }

@@ -35,14 +35,14 @@ Symbol* define_kind(const std::string& name, SymbolKind kind) {
   symbol->kind = kind;
   if (kind == SK_INPUT) {
     if (symbolTable.inputCount >= MAX_INPUTS) {
-      compile_error(nullptr, format_text("QARTO can handle only %d input variables", MAX_INPUTS));
+      compile_error(NO_LINE, format_text("QARTO can handle only %d input variables", MAX_INPUTS));
     } else {
       symbol->index = static_cast<std::int16_t>(symbolTable.inputCount);
       symbolTable.inputs[symbolTable.inputCount++] = symbol;
     }
   } else if (kind == SK_WORK) {
     if (symbolTable.workCount >= MAX_WORK) {
-      compile_error(nullptr, format_text("QARTO can only handle %d work variables", MAX_WORK));
+      compile_error(NO_LINE, format_text("QARTO can only handle %d work variables", MAX_WORK));
     } else {
       symbol->index = static_cast<std::int16_t>(symbolTable.workCount);
       symbolTable.work[symbolTable.workCount++] = symbol;
@@ -59,7 +59,7 @@ Symbol* find_symbol(const std::string& name) {
 Symbol* need_symbol(const std::string& name) {
   Symbol* symbol = find_symbol(name);
   if (symbol != nullptr) return symbol;
-  compile_error(current_line(), format_text("Undefined variable name: %s", name.c_str()));
+  compile_error(line_number(current_line()), format_text("Undefined variable name: %s", name.c_str()));
   return define_symbol(name);
 }
 

@@ -153,7 +153,7 @@ void compile_plot_statement(TokenPtr keyword, PlotKind kind) {
   request.grid = kind != PK_NPLOT;
   bool complete = read_options(request);
   if (request.kind == PK_PLOT && request.xVar != nullptr && request.xVar->kind != SK_INPUT) {
-    compile_warning(keyword->line,
+    compile_warning(line_number(keyword->line),
                     format_text("%s is not an input variable. Scatter plot will be generated.",
                                 request.xVar->name.c_str()));
     request.kind = PK_SPLOT;
@@ -163,7 +163,7 @@ void compile_plot_statement(TokenPtr keyword, PlotKind kind) {
 
 void complete_plot_requests() {
   if (runSettings.functionMinimization && !runSettings.plotRequests.empty()) {
-    compile_warning(nullptr, "Cannot do plots with function minimization type analysis.");
+    compile_warning(NO_LINE, "Cannot do plots with function minimization type analysis.");
     runSettings.plotRequests.clear();
   }
 
@@ -198,13 +198,13 @@ void complete_plot_requests() {
     if (r.kind == PK_RPLOT && r.xVar == nullptr) r.xVar = independentCount == 1 ? independent : dependent;
     if (curve && r.xVar == nullptr && independentCount == 1) r.xVar = independent;
     if (r.kind == PK_PLOT && independentCount > 1) {
-      compile_error(nullptr, "Function has more than one independent variable. Cannot plot.");
-      compile_error(nullptr, "You may be able to use SPLOT statement rather than PLOT.");
+      compile_error(NO_LINE, "Function has more than one independent variable. Cannot plot.");
+      compile_error(NO_LINE, "You may be able to use SPLOT statement rather than PLOT.");
       continue;
     }
     if (r.kind == PK_PLOT && independentCount == 0 && computedCount == 1) {
-      compile_warning(nullptr, "Function uses computed variables.");
-      compile_warning(nullptr, "Converting PLOT to SPLOT with CONNECT2 and NOMARK2 options.");
+      compile_warning(NO_LINE, "Function uses computed variables.");
+      compile_warning(NO_LINE, "Converting PLOT to SPLOT with CONNECT2 and NOMARK2 options.");
       r.kind = PK_SPLOT;
       r.yVar = dependent;
       r.yVar2 = symbolTable.predicted;
@@ -214,7 +214,7 @@ void complete_plot_requests() {
       r.noMark2 = true;
     }
     if (r.kind != PK_NPLOT && r.xVar == nullptr) {
-      compile_error(nullptr, "You must specify the independent variable for plot");
+      compile_error(NO_LINE, "You must specify the independent variable for plot");
       continue;
     }
     if (r.title.empty() && !r.noTitle) {
@@ -238,7 +238,7 @@ void complete_plot_requests() {
       }
     }
     if (r.kind != PK_NPLOT && r.xVar == r.yVar) {
-      compile_error(nullptr, format_text("The same variable (%s) is specified for plot X and Y axes.",
+      compile_error(NO_LINE, format_text("The same variable (%s) is specified for plot X and Y axes.",
                                          r.xVar->name.c_str()));
     }
     if (r.yVar2 != nullptr && r.xVar2 == nullptr) r.xVar2 = r.xVar;
