@@ -2,18 +2,20 @@
 // the whole analysis file, the final stop and the program check.
 #include "app/compiler.h"
 
+#include "app/program_check.h"
+#include "base/run_settings.h"
+#include "base/run_state.h"
 #include "exec/flat_code.h"
 #include "exec/interpreter.h"
 #include "exec/observations.h"
+#include "lang/data_statement.h"
 #include "lang/expr_node.h"
 #include "lang/expr_parser.h"
 #include "lang/lexer.h"
-#include "lang/settings.h"
 #include "lang/source_reader.h"
 #include "lang/statement_code.h"
 #include "lang/statements.h"
 #include "lang/symbols.h"
-#include "base/run_state.h"
 
 void reset_compiler() {
   reset_code();
@@ -35,6 +37,8 @@ Instruction* compile_analysis() {
   symbolTable.residual = define_kind("Residual", SK_WORK);
   symbolTable.obs = define_kind("Obs", SK_WORK);
   start_code();
+  // A DATA statement's records are read as it is compiled.
+  set_data_reader(read_observations);
   compile_program();
   emit(OP_STOP);
   if (runState.compileErrorCount == 0) check_program();

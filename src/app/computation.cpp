@@ -6,7 +6,7 @@
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "app/fit_driver.h"
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "plot/draw_plots.h"
@@ -14,8 +14,6 @@
 #include "report/output_data.h"
 #include "base/memory.h"
 #include "base/messages.h"
-
-ComputationArrays computation;
 
 namespace {
 
@@ -119,6 +117,6 @@ void run_computation() {
     draw_plots(false);
   }
   print_final_results(stop);
-  const bool outputWritten = runSettings.outputMode == 0 || write_output_data();
+  const bool outputWritten = runSettings.output.mode == 0 || write_output_data();
   print_written_files(outputWritten);
 }

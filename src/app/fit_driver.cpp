@@ -10,11 +10,8 @@
 #include "app/iteration_trace.h"
 #include "fit/nl2sol_iteration.h"
 #include "fit/solve_least_squares.h"
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "lang/symbols.h"
-
-FitOutcome fitOutcome;
-FitStart fitStart;
 
 bool ended_before_first_iteration(int engineCode) {
   return (engineCode == 13 || engineCode == 15) && !fitStart.iterating;
@@ -86,20 +83,11 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
 
 }  // namespace
 
-void reset_fit_outcome() { fitOutcome = FitOutcome{}; }
-
 StopCode fit_model(std::int16_t* iv, double* v) {
   double x[MAX_PARAMETERS] = {};
   StopCode stop = run_engine(iv, v, x);
   for (int k = 0; k < symbolTable.parameterCount; ++k) symbolTable.parameters[k]->value = x[k];
   return stop;
-}
-
-void reset_work_values() {
-  for (int k = 0; k < symbolTable.workCount; ++k) symbolTable.work[k]->value = symbolTable.work[k]->initialValue;
-  if (observationTable.count > 0 && !observationTable.values.empty()) {
-    for (int k = 0; k < symbolTable.inputCount; ++k) symbolTable.inputs[k]->value = observationTable.values[k];
-  }
 }
 
 void compute_residuals(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r) {

@@ -7,7 +7,7 @@
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "app/fit_driver.h"
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/console.h"
 #include "platform/number_format.h"

@@ -1,17 +1,18 @@
 // program_check.cpp - the check of a program after it compiled cleanly:
 // a model must exist, unused parameters go, starting values move into their
 // limits, and the run becomes a regression or a function minimization.
+#include "app/program_check.h"
+
 #include <algorithm>
 #include <vector>
 
+#include "base/messages.h"
+#include "base/run_settings.h"
 #include "exec/observations.h"
-#include "app/compiler.h"
-#include "lang/settings.h"
+#include "lang/plot_statements.h"
 #include "lang/statements.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "plot/plot_request.h"
-#include "base/messages.h"
 
 namespace {
 

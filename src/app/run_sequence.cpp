@@ -10,7 +10,7 @@
 #include "fit/engine_state.h"
 #include "app/fit_driver.h"
 #include "app/compiler.h"
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "platform/random.h"
 #include "plot/draw_plots.h"
 #include "report/final_results.h"

@@ -15,7 +15,7 @@
 #include "exec/runtime_error.h"
 #include "exec/special_functions.h"
 #include "lang/expr_node.h"
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "platform/random.h"

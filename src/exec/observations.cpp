@@ -1,6 +1,7 @@
-// observations.cpp - the DATA statement: sizes the observation table, reads
-// the records from the analysis file or a data file, and keeps each input
-// variable's smallest and largest value.  Every data error ends the run.
+// observations.cpp - the observations of a DATA statement's request: sizes
+// the observation table, reads the records from the analysis file or a data
+// file, and keeps each input variable's smallest and largest value.  Every
+// data error ends the run.
 #include "exec/observations.h"
 
 #include <algorithm>
@@ -12,15 +13,14 @@
 #include <new>
 #include <string>
 
-#include "lang/source_reader.h"
-#include "lang/statements.h"
-#include "lang/symbols.h"
-#include "lang/settings.h"
-#include "platform/number_format.h"
+#include "base/data_request.h"
 #include "base/file_names.h"
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/run_state.h"
+#include "lang/source_reader.h"
+#include "lang/symbols.h"
+#include "platform/number_format.h"
 
 ObservationTable observationTable;
 
@@ -73,12 +73,12 @@ std::string record_text(const std::string& line) {
   return line.substr(0, std::min(end, comment));
 }
 
-void read_records(std::FILE* file) {
+void read_records(std::FILE* file, int skip) {
   const int v = symbolTable.inputCount;
   const int p = symbolTable.parameterCount;
   std::string line;
   bool more = true;
-  for (int skipped = 0; more && skipped < runSettings.dataSkip; ++skipped) more = read_raw_line(file, line);
+  for (int skipped = 0; more && skipped < skip; ++skipped) more = read_raw_line(file, line);
   ObservationTable& table = observationTable;
   while (more && read_raw_line(file, line)) {
     if (table.count >= table.limit) {
@@ -211,8 +211,7 @@ DataNumber scan_data_number(const std::string& text, std::size_t position) {
   return result;
 }
 
-void read_observations(TokenPtr afterData) {
-  compilerState.dataSeen = true;
+void read_observations(const DataRequest& request) {
   ObservationTable& table = observationTable;
   const int v = symbolTable.inputCount;
   const int p = symbolTable.parameterCount;
@@ -225,21 +224,18 @@ void read_observations(TokenPtr afterData) {
     out_of_memory();
   }
 
-  if (afterData->kind == TK_STRING) {
-    std::string name = with_default_extension(afterData->text, "dat");
-    std::unique_ptr<std::FILE, FileCloser> file(open_input_file(name));
-    if (file == nullptr) data_error(format_text("Cannot open data file: %s\n", name.c_str()));
-    read_records(file.get());
-  } else if (afterData->kind == TK_SEMICOLON) {
-    // The data begin on the line after the one that holds the ";"; when that
-    // line was longer than one piece, the rest of it is skipped first.
-    if (runState.source != nullptr) {
-      std::string rest;
-      if (readerState.lineContinues) read_raw_line(runState.source, rest);
-      read_records(runState.source);
-    }
-  } else {
-    token_error(afterData.get(), "The file name must be enclosed in quote signs");
-    if (afterData->kind == TK_END_OF_FILE) push_back_token(std::move(afterData));
+  if (request.inAnalysisFile) {
+    if (runState.source != nullptr) read_records(runState.source, request.skip);
+    return;
+  }
+  std::unique_ptr<std::FILE, FileCloser> file(open_input_file(request.fileName));
+  if (file == nullptr) data_error(format_text("Cannot open data file: %s\n", request.fileName.c_str()));
+  read_records(file.get(), request.skip);
+}
+
+void reset_work_values() {
+  for (int k = 0; k < symbolTable.workCount; ++k) symbolTable.work[k]->value = symbolTable.work[k]->initialValue;
+  if (observationTable.count > 0 && !observationTable.values.empty()) {
+    for (int k = 0; k < symbolTable.inputCount; ++k) symbolTable.inputs[k]->value = observationTable.values[k];
   }
 }

@@ -1,11 +1,12 @@
-// observations.h - the DATA statement and the table of observations.
+// observations.h - the table of observations: read from the records that a
+// DATA statement's request names, and the model's variables at the first one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "lang/lexer.h"
+struct DataRequest;
 
 struct ObservationTable {
   std::vector<double> values;  // row-major: input variable j of observation i at i * V + j
@@ -18,8 +19,11 @@ extern ObservationTable observationTable;
 void reset_observations();
 // The observation limit for V input variables and P parameters.
 std::int32_t observation_limit(int inputs, int parameters);
-// The DATA statement, given the token after the keyword DATA.
-void read_observations(TokenPtr afterData);
+// Sizes the table and reads the records of a DATA statement into it; every
+// data error ends the run.
+void read_observations(const DataRequest& request);
+// Every work variable back to its initial value; input variables to observation 1.
+void reset_work_values();
 
 // One number of a data record, scanned from `position` of `text`.
 enum DataScanStatus : std::uint8_t {

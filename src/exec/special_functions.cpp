@@ -7,7 +7,7 @@
 #include <string>
 
 #include "exec/runtime_error.h"
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "platform/number_format.h"
 #include "base/messages.h"
 

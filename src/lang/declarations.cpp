@@ -1,5 +1,7 @@
 // declarations.cpp - the declaration statements VARIABLES, PARAMETERS,
 // DOUBLE and CONSTANT.
+#include "lang/declarations.h"
+
 #include <cmath>
 
 #include "lang/expr_parser.h"

@@ -1,4 +1,4 @@
-// settings.cpp - RunSettings and the setting statements.
+// settings.cpp - the setting statements.
 //
 // Each setting statement reads its own tokens after the keyword and writes
 // one or more fields of runSettings; none of them produces statement code.
@@ -13,13 +13,8 @@
 #include "lang/source_reader.h"
 #include "lang/statements.h"
 #include "lang/symbols.h"
-#include "plot/plot_request.h"
 #include "base/messages.h"
 #include "base/run_state.h"
-
-RunSettings runSettings;
-
-void reset_settings() { runSettings = RunSettings{}; }
 
 namespace {
 
@@ -66,7 +61,16 @@ std::int32_t peek_line_number() {
   return line;
 }
 
-void compile_angletype(const TokenPtr& keyword) {
+// Grid positions of all earlier SWEEP statements together.
+double sweep_points_so_far() {
+  double points = 1;
+  for (const SweepEntry& entry : runSettings.sweep) points *= static_cast<double>(entry.steps) + 1;
+  return points;
+}
+
+}  // namespace
+
+void compile_angletype(TokenPtr keyword) {
   skip_optional(TK_ASSIGN);
   TokenPtr name = next_token();
   if (name->kind != TK_IDENTIFIER) return refuse(std::move(name), "Syntax error");
@@ -80,7 +84,7 @@ void compile_angletype(const TokenPtr& keyword) {
   expect_semicolon(keyword.get());
 }
 
-void compile_confidence(const TokenPtr& keyword) {
+void compile_confidence(TokenPtr keyword) {
   skip_optional(TK_ASSIGN);
   TokenPtr token = next_token();
   runSettings.confidenceLevel = 0.90;
@@ -97,7 +101,7 @@ void compile_confidence(const TokenPtr& keyword) {
   expect_semicolon(keyword.get());
 }
 
-void compile_constrain(const TokenPtr& keyword) {
+void compile_constrain(TokenPtr keyword) {
   if (runSettings.constraintCount < INT16_MAX) runSettings.constraintCount++;
   TokenPtr name = next_token();
   if (name->kind != TK_IDENTIFIER) {
@@ -116,7 +120,7 @@ void compile_constrain(const TokenPtr& keyword) {
   expect_semicolon(keyword.get());
 }
 
-void compile_correlate(const TokenPtr& keyword) {
+void compile_correlate(TokenPtr keyword) {
   std::vector<Symbol*>& list = runSettings.correlateList;
   TokenPtr token = next_token();
   if (token->kind == TK_SEMICOLON) {
@@ -147,13 +151,13 @@ void compile_correlate(const TokenPtr& keyword) {
   }
 }
 
-void compile_covariance(const TokenPtr& keyword) {
+void compile_covariance(TokenPtr keyword) {
   runSettings.covarianceRequest = -3;
   runSettings.printCovariance = true;
   expect_semicolon(keyword.get());
 }
 
-void compile_dataskip(const TokenPtr& keyword) {
+void compile_dataskip(TokenPtr keyword) {
   skip_optional(TK_ASSIGN);
   TokenPtr number = read_number("Syntax error: numeric value missing");
   if (number == nullptr) return;
@@ -170,7 +174,7 @@ void compile_dataskip(const TokenPtr& keyword) {
   expect_semicolon(keyword.get());
 }
 
-void compile_iterations(const TokenPtr& keyword) {
+void compile_iterations(TokenPtr keyword) {
   skip_optional(TK_ASSIGN);
   TokenPtr number = read_number("Syntax error: numeric value missing");
   if (number == nullptr) return;
@@ -188,12 +192,12 @@ void compile_iterations(const TokenPtr& keyword) {
   expect_semicolon(keyword.get());
 }
 
-void compile_noecho(const TokenPtr& keyword) {
+void compile_noecho(TokenPtr keyword) {
   runState.screenEcho = false;
   expect_semicolon(keyword.get());
 }
 
-void compile_presolution(const TokenPtr& keyword) {
+void compile_presolution(TokenPtr keyword) {
   skip_optional(TK_ASSIGN);
   TokenPtr number = read_number("Syntax numeric value missing");
   if (number == nullptr) return;
@@ -210,14 +214,7 @@ void compile_presolution(const TokenPtr& keyword) {
   expect_semicolon(keyword.get());
 }
 
-// Grid positions of all earlier SWEEP statements together.
-double sweep_points_so_far() {
-  double points = 1;
-  for (const SweepEntry& entry : runSettings.sweep) points *= static_cast<double>(entry.steps) + 1;
-  return points;
-}
-
-void compile_sweep(const TokenPtr& keyword) {
+void compile_sweep(TokenPtr keyword) {
   bool full = runSettings.sweep.size() >= static_cast<std::size_t>(MAX_SWEEPS);
   if (full) token_error(keyword.get(), "Too many SWEEP statements");
   TokenPtr name = next_token();
@@ -258,7 +255,7 @@ void compile_sweep(const TokenPtr& keyword) {
   expect_semicolon(keyword.get());
 }
 
-void compile_title(const TokenPtr&) {
+void compile_title(TokenPtr) {
   TokenPtr text = next_token();
   if (text->kind != TK_STRING) {
     return refuse(std::move(text), "Syntax error.  Title string must be in quotes.");
@@ -267,7 +264,7 @@ void compile_title(const TokenPtr&) {
   expect_semicolon(text.get());
 }
 
-void compile_tolerance(const TokenPtr& keyword) {
+void compile_tolerance(TokenPtr keyword) {
   skip_optional(TK_ASSIGN);
   TokenPtr number = read_number("Syntax error: numeric value missing");
   if (number == nullptr) return;
@@ -281,31 +278,10 @@ void compile_tolerance(const TokenPtr& keyword) {
   expect_semicolon(keyword.get());
 }
 
-void compile_width(const TokenPtr& keyword) {
+void compile_width(TokenPtr keyword) {
   skip_optional(TK_ASSIGN);
   TokenPtr number = read_number("Syntax numeric value missing");
   if (number == nullptr) return;
   runSettings.width = number->value;
   expect_semicolon(keyword.get());
-}
-
-}  // namespace
-
-void compile_setting_statement(TokenPtr keyword) {
-  switch (keyword->keyword) {
-    case KW_ANGLETYPE: return compile_angletype(keyword);
-    case KW_CONFIDENCE: return compile_confidence(keyword);
-    case KW_CONSTRAIN: return compile_constrain(keyword);
-    case KW_CORRELATE: return compile_correlate(keyword);
-    case KW_COVARIANCE: return compile_covariance(keyword);
-    case KW_DATASKIP: return compile_dataskip(keyword);
-    case KW_ITERATIONS: return compile_iterations(keyword);
-    case KW_NOECHO: return compile_noecho(keyword);
-    case KW_PRESOLUTION: return compile_presolution(keyword);
-    case KW_SWEEP: return compile_sweep(keyword);
-    case KW_TITLE: return compile_title(keyword);
-    case KW_TOLERANCE: return compile_tolerance(keyword);
-    case KW_WIDTH: return compile_width(keyword);
-    default: token_error(keyword.get(), "Unrecognized statement");
-  }
 }

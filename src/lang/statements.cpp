@@ -2,18 +2,21 @@
 // tokens to statement code, with the jumps of IF, WHILE, DO and FOR.
 #include "lang/statements.h"
 
-#include "exec/observations.h"
-#include "app/compiler.h"
+#include <algorithm>
+#include <iterator>
+
+#include "base/messages.h"
+#include "base/run_state.h"
+#include "lang/data_statement.h"
+#include "lang/declarations.h"
 #include "lang/expr_parser.h"
+#include "lang/output_statements.h"
+#include "lang/plot_statements.h"
 #include "lang/settings.h"
 #include "lang/source_reader.h"
 #include "lang/statement_code.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "plot/plot_request.h"
-#include "report/output_statements.h"
-#include "base/messages.h"
-#include "base/run_state.h"
 
 CompilerState compilerState;
 
@@ -245,35 +248,54 @@ void compile_model(TokenPtr keyword) {
   expect_semicolon(keyword.get());
 }
 
+// Every statement that begins with a keyword, and the routine that compiles
+// it from its keyword token; a keyword not listed begins no statement.
+struct StatementEntry {
+  Keyword keyword;
+  void (*compile)(TokenPtr keyword);
+};
+
+constexpr StatementEntry STATEMENTS[] = {
+    {KW_CONSTANT, [](TokenPtr keyword) { compile_double_statement(std::move(keyword), true); }},
+    {KW_DOUBLE, [](TokenPtr keyword) { compile_double_statement(std::move(keyword), false); }},
+    {KW_VARIABLES, compile_variables_statement},
+    {KW_PARAMETERS, compile_parameters_statement},
+    {KW_IF, compile_if},
+    {KW_ELSE, [](TokenPtr keyword) { token_error(keyword.get(), "This ELSE is not within an IF statement"); }},
+    {KW_WHILE, compile_while},
+    {KW_DO, compile_do},
+    {KW_FOR, compile_for},
+    {KW_BREAK, [](TokenPtr keyword) { compile_break_or_continue(std::move(keyword), true); }},
+    {KW_CONTINUE, [](TokenPtr keyword) { compile_break_or_continue(std::move(keyword), false); }},
+    {KW_STOP, compile_stop},
+    {KW_FUNCTION, compile_model},
+    {KW_DATA, compile_data_statement},
+    {KW_PLOT, [](TokenPtr keyword) { compile_plot_statement(std::move(keyword), PK_PLOT); }},
+    {KW_RPLOT, [](TokenPtr keyword) { compile_plot_statement(std::move(keyword), PK_RPLOT); }},
+    {KW_NPLOT, [](TokenPtr keyword) { compile_plot_statement(std::move(keyword), PK_NPLOT); }},
+    {KW_SPLOT, [](TokenPtr keyword) { compile_plot_statement(std::move(keyword), PK_SPLOT); }},
+    {KW_OUTPUT, compile_output_statement},
+    {KW_POUTPUT, compile_poutput_statement},
+    {KW_ANGLETYPE, compile_angletype},
+    {KW_CONFIDENCE, compile_confidence},
+    {KW_CONSTRAIN, compile_constrain},
+    {KW_CORRELATE, compile_correlate},
+    {KW_COVARIANCE, compile_covariance},
+    {KW_DATASKIP, compile_dataskip},
+    {KW_ITERATIONS, compile_iterations},
+    {KW_NOECHO, compile_noecho},
+    {KW_PRESOLUTION, compile_presolution},
+    {KW_SWEEP, compile_sweep},
+    {KW_TITLE, compile_title},
+    {KW_TOLERANCE, compile_tolerance},
+    {KW_WIDTH, compile_width},
+};
+
 void compile_keyword_statement(TokenPtr keyword) {
-  switch (keyword->keyword) {
-    case KW_CONSTANT: return compile_double_statement(std::move(keyword), true);
-    case KW_DOUBLE: return compile_double_statement(std::move(keyword), false);
-    case KW_VARIABLES: return compile_variables_statement(std::move(keyword));
-    case KW_PARAMETERS: return compile_parameters_statement(std::move(keyword));
-    case KW_IF: return compile_if(std::move(keyword));
-    case KW_ELSE: return token_error(keyword.get(), "This ELSE is not within an IF statement");
-    case KW_WHILE: return compile_while(std::move(keyword));
-    case KW_DO: return compile_do(std::move(keyword));
-    case KW_FOR: return compile_for(std::move(keyword));
-    case KW_BREAK: return compile_break_or_continue(std::move(keyword), true);
-    case KW_CONTINUE: return compile_break_or_continue(std::move(keyword), false);
-    case KW_STOP: return compile_stop(std::move(keyword));
-    case KW_FUNCTION: return compile_model(std::move(keyword));
-    case KW_DATA: return read_observations(next_token());
-    case KW_PLOT: return compile_plot_statement(std::move(keyword), PK_PLOT);
-    case KW_RPLOT: return compile_plot_statement(std::move(keyword), PK_RPLOT);
-    case KW_NPLOT: return compile_plot_statement(std::move(keyword), PK_NPLOT);
-    case KW_SPLOT: return compile_plot_statement(std::move(keyword), PK_SPLOT);
-    case KW_OUTPUT: return compile_output_statement(std::move(keyword));
-    case KW_POUTPUT: return compile_poutput_statement(std::move(keyword));
-    case KW_COVARIANCE: case KW_TOLERANCE: case KW_TITLE: case KW_ITERATIONS: case KW_PRESOLUTION:
-    case KW_CONSTRAIN: case KW_SWEEP: case KW_ANGLETYPE: case KW_WIDTH: case KW_NOECHO:
-    case KW_CONFIDENCE: case KW_CORRELATE: case KW_DATASKIP:
-      return compile_setting_statement(std::move(keyword));
-    default:
-      return token_error(keyword.get(), "Unrecognized statement");
-  }
+  const StatementEntry* entry = std::find_if(std::begin(STATEMENTS), std::end(STATEMENTS),
+                                             [&](const StatementEntry& e) { return e.keyword == keyword->keyword; });
+  if (entry == std::end(STATEMENTS)) return token_error(keyword.get(), "Unrecognized statement");
+  entry->compile(std::move(keyword));
 }
 
 // Skips a statement too deeply nested to compile, braces balanced, so that

@@ -1,6 +1,7 @@
 // symbols.cpp - the symbol table: definition and lookup of names.
 #include "lang/symbols.h"
 
+#include "lang/lexer.h"
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
 #include "base/messages.h"

@@ -1,4 +1,4 @@
-// symbols.h - the symbol table and the declaration statements.
+// symbols.h - the symbol table.
 //
 // Every name of an analysis file is a Symbol: input variable, parameter,
 // work variable or array, constant, or an undeclared name.  Three numbered
@@ -11,8 +11,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "lang/lexer.h"
 
 enum SymbolKind : std::uint8_t {
   SK_UNDECLARED = 0,
@@ -72,8 +70,3 @@ Symbol* find_symbol(const std::string& name);
 Symbol* need_symbol(const std::string& name);
 // An optional sign token and a number token; false (after the message) otherwise.
 bool read_signed_number(double& value);
-
-// Declaration statements, called with the keyword token already read.
-void compile_variables_statement(TokenPtr keyword);
-void compile_parameters_statement(TokenPtr keyword);
-void compile_double_statement(TokenPtr keyword, bool constant);

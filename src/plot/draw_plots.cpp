@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "plot/plot_kinds.h"
-#include "plot/plot_request.h"
+#include "base/plot_request.h"
 #include "report/final_results.h"
 
 void draw_plots(bool everyIterationOnly) {

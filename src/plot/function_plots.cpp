@@ -6,12 +6,11 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "app/fit_driver.h"
 #include "lang/symbols.h"
 #include "plot/plot_engine.h"
 #include "plot/plot_kinds.h"
-#include "plot/plot_request.h"
-#include "app/computation.h"
+#include "base/plot_request.h"
+#include "base/computation_arrays.h"
 #include "base/messages.h"
 #include "base/run_state.h"
 

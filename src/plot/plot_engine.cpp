@@ -12,14 +12,13 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "app/fit_driver.h"
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/number_format.h"
 #include "platform/printer.h"
 #include "plot/draw_plots.h"
-#include "plot/plot_request.h"
+#include "base/plot_request.h"
 #include "base/messages.h"
 #include "base/run_state.h"
 

@@ -8,13 +8,12 @@
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "exec/special_functions.h"
-#include "app/fit_driver.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "plot/plot_engine.h"
 #include "plot/plot_kinds.h"
-#include "plot/plot_request.h"
-#include "app/computation.h"
+#include "base/plot_request.h"
+#include "base/computation_arrays.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include "exec/observations.h"
 #include "exec/special_functions.h"
-#include "app/fit_driver.h"
-#include "lang/settings.h"
+#include "base/fit_outcome.h"
+#include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "report/fit_statistics.h"
 #include "report/matrices.h"
 #include "report/output_data.h"
-#include "app/computation.h"
+#include "base/computation_arrays.h"
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/run_state.h"
@@ -156,12 +156,12 @@ void print_final_results(StopCode stop) {
     write_listing_text(
         format_text("Correlation between residuals and normal distribution = %.3lf\n", normalCorrelation));
   }
-  if (runSettings.outputMode == 1) {
-    write_listing_text(format_text("Output values will be written to %s\n", runSettings.outputPath.c_str()));
+  if (runSettings.output.mode == 1) {
+    write_listing_text(format_text("Output values will be written to %s\n", runSettings.output.path.c_str()));
   }
-  if (!runSettings.parameterOutputPath.empty()) {
+  if (!runSettings.parameterOutput.path.empty()) {
     write_listing_text(
-        format_text("Parameter values will be written to %s\n", runSettings.parameterOutputPath.c_str()));
+        format_text("Parameter values will be written to %s\n", runSettings.parameterOutput.path.c_str()));
   }
   if (regression) print_descriptive_statistics();
   if (regression && runSettings.correlateList.size() > 1) print_correlation_matrix();
@@ -169,7 +169,7 @@ void print_final_results(StopCode stop) {
   // Without a computed covariance matrix there are no standard errors to show.
   const bool covariance = runSettings.covarianceRequest != 0;
   print_parameter_table(covariance && computation.covarianceMatrix != nullptr && regression && p < n);
-  parameterFileWritten = runSettings.parameterOutputPath.empty() || write_parameter_file();
+  parameterFileWritten = runSettings.parameterOutput.path.empty() || write_parameter_file();
   if (regression) print_analysis_of_variance(stats.ssRegression, stats.ssResidual, stats.ssTotal);
   if (covariance && runSettings.confidenceLevel != 0) print_confidence_intervals();
   if (runSettings.printCovariance) print_covariance_matrix();
@@ -188,11 +188,11 @@ void print_written_files(bool outputWritten) {
     note += format_text("QARTO analysis listing has been written to %s\n", runState.listingPath.c_str());
   }
   // A file that could not be written whole was reported instead.
-  if (!runSettings.outputPath.empty() && outputWritten) {
-    note += format_text("Output values have been written to %s\n", runSettings.outputPath.c_str());
+  if (!runSettings.output.path.empty() && outputWritten) {
+    note += format_text("Output values have been written to %s\n", runSettings.output.path.c_str());
   }
-  if (!runSettings.parameterOutputPath.empty() && parameterFileWritten) {
-    note += format_text("Parameter values have been written to %s\n", runSettings.parameterOutputPath.c_str());
+  if (!runSettings.parameterOutput.path.empty() && parameterFileWritten) {
+    note += format_text("Parameter values have been written to %s\n", runSettings.parameterOutput.path.c_str());
   }
   if (!note.empty()) write_screen_note(note);
 }

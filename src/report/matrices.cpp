@@ -7,10 +7,10 @@
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "exec/special_functions.h"
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "app/computation.h"
+#include "base/computation_arrays.h"
 #include "base/messages.h"
 
 std::string centred_name(const std::string& name) {

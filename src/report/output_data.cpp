@@ -8,11 +8,10 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "app/fit_driver.h"
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "app/computation.h"
+#include "base/computation_arrays.h"
 #include "base/file_names.h"
 #include "base/messages.h"
 #include "base/run_state.h"
@@ -87,7 +86,7 @@ bool close_file(std::FILE* file, bool written, const char* what, const std::stri
 }  // namespace
 
 bool write_parameter_file() {
-  const std::string name = with_default_extension(runSettings.parameterOutputPath, "PAR");
+  const std::string name = with_default_extension(runSettings.parameterOutput.path, "PAR");
   std::FILE* file = std::fopen(name.c_str(), "w");
   if (file == nullptr) {
     write_listing_text(format_text("Error: unable to open parameter output file: %s\n", name.c_str()));
@@ -105,14 +104,14 @@ bool write_parameter_file() {
 bool write_output_data() {
   std::FILE* file = nullptr;
   std::string name;
-  if (runSettings.outputMode == 1) {
-    name = with_default_extension(runSettings.outputPath, "OUT");
+  if (runSettings.output.mode == 1) {
+    name = with_default_extension(runSettings.output.path, "OUT");
     file = std::fopen(name.c_str(), "w");
     if (file == nullptr) {
       write_listing_text(format_text("Error: unable to open output file: %s\n", name.c_str()));
       return false;
     }
-  } else if (runSettings.outputMode == -1) {
+  } else if (runSettings.output.mode == -1) {
     if (runState.listing == nullptr) return true;
     write_listing_only("\n\n   ---   Output Data   ---\n");
   } else {
@@ -120,7 +119,7 @@ bool write_output_data() {
   }
 
   const std::int32_t n = observationTable.count;
-  const std::vector<Symbol*>& items = runSettings.outputItems;
+  const std::vector<Symbol*>& items = runSettings.output.items;
   std::vector<double> ownScratch;
   double* scratch = computation.scratch;
   if (scratch == nullptr) {

@@ -1,7 +1,7 @@
 // program_check_test.cpp - the check after a clean compile: the model and
 // the data must be there, unused parameters go, starting values move into
 // their limits, and the mode of the run is chosen.
-#include "app/compiler.h"
+#include "app/program_check.h"
 
 #include <gtest/gtest.h>
 

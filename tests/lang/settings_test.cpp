@@ -211,31 +211,31 @@ TEST(SettingStatements, SetTheirFieldsOrReport) {
        "Too many SWEEP statements", [](const RunOutput&) { EXPECT_EQ(runSettings.sweep.size(), 5u); }},
 
       {"OUTPUT x, y;", "", [](const RunOutput&) {
-         EXPECT_EQ(runSettings.outputMode, -1);
-         EXPECT_EQ(runSettings.outputPath, "");
-         ASSERT_EQ(runSettings.outputItems.size(), 2u);
-         EXPECT_EQ(runSettings.outputItems[0], symbol("x"));
-         EXPECT_EQ(runSettings.outputItems[1], symbol("y"));
+         EXPECT_EQ(runSettings.output.mode, -1);
+         EXPECT_EQ(runSettings.output.path, "");
+         ASSERT_EQ(runSettings.output.items.size(), 2u);
+         EXPECT_EQ(runSettings.output.items[0], symbol("x"));
+         EXPECT_EQ(runSettings.output.items[1], symbol("y"));
        }},
       {"OUTPUT TO \"res\" Predicted;", "", [](const RunOutput&) {
-         EXPECT_EQ(runSettings.outputMode, 1);
-         EXPECT_EQ(runSettings.outputPath, "res");
-         ASSERT_EQ(runSettings.outputItems.size(), 1u);
-         EXPECT_EQ(runSettings.outputItems[0], symbolTable.predicted);
+         EXPECT_EQ(runSettings.output.mode, 1);
+         EXPECT_EQ(runSettings.output.path, "res");
+         ASSERT_EQ(runSettings.output.items.size(), 1u);
+         EXPECT_EQ(runSettings.output.items[0], symbolTable.predicted);
        }},
       // Items add up; the mode of the last statement holds.
       {"OUTPUT TO \"res\" x; OUTPUT y;", "", [](const RunOutput&) {
-         EXPECT_EQ(runSettings.outputMode, -1);
-         EXPECT_EQ(runSettings.outputItems.size(), 2u);
+         EXPECT_EQ(runSettings.output.mode, -1);
+         EXPECT_EQ(runSettings.output.items.size(), 2u);
        }},
       {"OUTPUT a;", "A parameter may not be used with OUTPUT",
-       [](const RunOutput&) { EXPECT_EQ(runSettings.outputItems.size(), 1u); }},
+       [](const RunOutput&) { EXPECT_EQ(runSettings.output.items.size(), 1u); }},
       {"OUTPUT;", "Syntax error", nullptr},
       {"OUTPUT x y;", "Syntax error", nullptr},
       {"OUTPUT TO res x;", "Syntax error.  File name must be in quotes.", nullptr},
       {thirtyOneItems, "QARTO can only handle 30 output variables",
-       [](const RunOutput&) { EXPECT_EQ(runSettings.outputItems.size(), 30u); }},
-      {"POUTPUT \"par\";", "", [](const RunOutput&) { EXPECT_EQ(runSettings.parameterOutputPath, "par"); }},
+       [](const RunOutput&) { EXPECT_EQ(runSettings.output.items.size(), 30u); }},
+      {"POUTPUT \"par\";", "", [](const RunOutput&) { EXPECT_EQ(runSettings.parameterOutput.path, "par"); }},
       {"POUTPUT par;", "Syntax error.  File name must be in quotes.", nullptr},
   };
 

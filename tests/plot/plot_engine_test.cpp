@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/plot_request.h"
+#include "base/plot_request.h"
 
 namespace {
 

@@ -112,7 +112,7 @@ TEST_F(FinalResults, WithoutScreenEchoOnlyTheListingIsWritten) {
 
 TEST_F(FinalResults, OptionalSectionsComeAtTheirPlaces) {
   compile_line("CORRELATE x, y;\nCONFIDENCE 95;\nCOVARIANCE;\nOUTPUT TO \"res\" x;\nPOUTPUT \"par\";\n");
-  runSettings.parameterOutputPath = compiled.directory + "/par";
+  runSettings.parameterOutput.path = compiled.directory + "/par";
   normalCorrelation = 0.9871;
   normalCorrelationValid = true;
   ReportCapture capture;

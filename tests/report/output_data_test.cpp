@@ -94,7 +94,7 @@ TEST_F(OutputFiles, ItemValuesFollowTheirKind) {
 
 TEST_F(OutputFiles, ParameterFileHoldsOneEstimatePerLine) {
   compile("");
-  runSettings.parameterOutputPath = compiled.directory + "/par";
+  runSettings.parameterOutput.path = compiled.directory + "/par";
   ReportCapture capture;
   write_parameter_file();
   capture.finish();
@@ -106,8 +106,8 @@ TEST_F(OutputFiles, ParameterFileHoldsOneEstimatePerLine) {
 TEST_F(OutputFiles, UnopenableFilesAreReportedAndNothingIsWritten) {
   compile("OUTPUT TO \"res\" x;\n");
   const std::string missing = compiled.directory + "/no/such";
-  runSettings.parameterOutputPath = missing;
-  runSettings.outputPath = missing;
+  runSettings.parameterOutput.path = missing;
+  runSettings.output.path = missing;
   ReportCapture capture;
   write_parameter_file();
   write_output_data();
@@ -125,8 +125,8 @@ TEST_F(OutputFiles, FailedWritesAreReportedLikeFailedOpens) {
   const std::string output = compiled.directory + "/full.out";
   ASSERT_EQ(symlink("/dev/full", parameters.c_str()), 0);
   ASSERT_EQ(symlink("/dev/full", output.c_str()), 0);
-  runSettings.parameterOutputPath = parameters;
-  runSettings.outputPath = output;
+  runSettings.parameterOutput.path = parameters;
+  runSettings.output.path = output;
   ReportCapture capture;
   EXPECT_FALSE(write_parameter_file());
   EXPECT_FALSE(write_output_data());
@@ -137,8 +137,8 @@ TEST_F(OutputFiles, FailedWritesAreReportedLikeFailedOpens) {
 
 TEST_F(OutputFiles, OutputDataGoToTheirFileWithOneFormatPerColumn) {
   compile("OUTPUT TO \"res\" x, w, y;\n");
-  ASSERT_EQ(runSettings.outputMode, 1);
-  runSettings.outputPath = compiled.directory + "/res";
+  ASSERT_EQ(runSettings.output.mode, 1);
+  runSettings.output.path = compiled.directory + "/res";
   ReportCapture capture;
   EXPECT_TRUE(write_output_data());
   capture.finish();
@@ -150,7 +150,7 @@ TEST_F(OutputFiles, OutputDataGoToTheirFileWithOneFormatPerColumn) {
 
 TEST_F(OutputFiles, OutputDataWithoutAFileGoToTheListingOnly) {
   compile("OUTPUT w, x;\n");
-  ASSERT_EQ(runSettings.outputMode, -1);
+  ASSERT_EQ(runSettings.output.mode, -1);
   ReportCapture capture;
   write_output_data();
   capture.finish();

@@ -2,11 +2,11 @@
 //
 // OUTPUT names the variables written for every observation, to a file or to
 // the listing; POUTPUT names the file for the final parameter estimates.
-#include "report/output_statements.h"
+#include "lang/output_statements.h"
 
 #include <utility>
 
-#include "lang/settings.h"
+#include "base/run_settings.h"
 #include "lang/statements.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
@@ -31,22 +31,22 @@ void compile_output_statement(TokenPtr) {
     if (file->kind != TK_STRING) {
       return refuse(std::move(file), "Syntax error.  File name must be in quotes.");
     }
-    runSettings.outputPath = file->text;
-    runSettings.outputMode = 1;
+    runSettings.output.path = file->text;
+    runSettings.output.mode = 1;
   } else {
     push_back_token(std::move(token));
-    runSettings.outputPath.clear();
-    runSettings.outputMode = -1;
+    runSettings.output.path.clear();
+    runSettings.output.mode = -1;
   }
   for (;;) {
     TokenPtr item = next_token();
     if (item->kind != TK_IDENTIFIER) return refuse(std::move(item), "Syntax error");
     Symbol* symbol = need_symbol(item->text);
     if (symbol->kind == SK_PARAMETER) token_error(item.get(), "A parameter may not be used with OUTPUT");
-    if (runSettings.outputItems.size() >= static_cast<std::size_t>(MAX_OUTPUT_ITEMS)) {
+    if (runSettings.output.items.size() >= static_cast<std::size_t>(MAX_OUTPUT_ITEMS)) {
       token_error(item.get(), format_text("QARTO can only handle %d output variables", MAX_OUTPUT_ITEMS));
     } else {
-      runSettings.outputItems.push_back(symbol);
+      runSettings.output.items.push_back(symbol);
     }
     TokenPtr after = next_token();
     if (after->kind == TK_SEMICOLON) {
@@ -63,6 +63,6 @@ void compile_poutput_statement(TokenPtr keyword) {
   if (file->kind != TK_STRING) {
     return refuse(std::move(file), "Syntax error.  File name must be in quotes.");
   }
-  runSettings.parameterOutputPath = file->text;
+  runSettings.parameterOutput.path = file->text;
   expect_semicolon(keyword.get());
 }

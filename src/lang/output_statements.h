@@ -1,4 +1,5 @@
-// output_statements.h - the OUTPUT and POUTPUT statements.
+// output_statements.h - the OUTPUT and POUTPUT statements, compiled into
+// the output requests of the run settings.
 #pragma once
 
 #include "lang/lexer.h"

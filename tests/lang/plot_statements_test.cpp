@@ -1,6 +1,6 @@
 // plot_statements_test.cpp - plot statements and the completion of their
 // requests after compiling.
-#include "plot/plot_request.h"
+#include "lang/plot_statements.h"
 
 #include <gtest/gtest.h>
 

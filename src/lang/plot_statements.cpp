@@ -1,16 +1,17 @@
 // plot_statements.cpp - the PLOT, RPLOT, NPLOT and SPLOT statements and
 // the completion of their requests after compiling.
+#include "lang/plot_statements.h"
+
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "lang/settings.h"
+#include "base/messages.h"
+#include "base/run_settings.h"
 #include "lang/source_reader.h"
 #include "lang/statements.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-#include "plot/plot_request.h"
-#include "base/messages.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-// plot_request.h - one plot statement's request, and the plot statements.
+// plot_request.h - one plot statement's request: what the plot statements
+// ask for, read by the plots.
 #pragma once
 
 #include <cstdint>
 #include <string>
-
-#include "lang/lexer.h"
 
 struct Symbol;
 
@@ -44,8 +43,3 @@ struct PlotRequest {
   bool noMark = false;
   bool noMark2 = false;
 };
-
-// PLOT, RPLOT, NPLOT and SPLOT, given the keyword token.
-void compile_plot_statement(TokenPtr keyword, PlotKind kind);
-// Defaults of every request after compiling; refuses requests that cannot be drawn.
-void complete_plot_requests();

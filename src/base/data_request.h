@@ -1,0 +1,13 @@
+// data_request.h - what a DATA statement asks for: where its observation
+// records are and how many lines come before them.  The statement is
+// compiled into this record and handed on to the reading of the records.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct DataRequest {
+  bool inAnalysisFile = false;  // the records follow the statement's line in the analysis file
+  std::string fileName;         // otherwise the data file, default extension applied
+  std::int16_t skip = 0;        // lines before the records (DATASKIP)
+};

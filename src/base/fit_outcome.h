@@ -1,0 +1,28 @@
+// fit_outcome.h - what the last fit left: the engine's results that the
+// listing and the plots read, and what the fit had seen before the engine's
+// first iteration.
+#pragma once
+
+#include <cstdint>
+
+struct FitOutcome {
+  std::int32_t iterations = 0;          // iterations the engine performed, IV(31)
+  double objective = 0;                 // final sum of squares (2 V(10)); |f| when minimizing
+  std::int16_t covarianceStatus = 0;    // IV(26): > 0 a matrix exists, 0 none, < 0 it failed
+  double* covariance = nullptr;         // P x P, row-major, the computation's covarianceMatrix
+};
+
+extern FitOutcome fitOutcome;
+
+// A fit that ends before the engine's first iteration (engine codes 13 and
+// 15) has no iteration count or F of the engine's own; this is what is known.
+struct FitStart {
+  std::int32_t evaluations = 0;  // residual evaluations of this fit so far
+  bool computed = false;         // the residuals at the starting values were computed
+  double sumOfSquares = 0;       // their sum of squares (|f| when minimizing)
+  bool iterating = false;        // the engine has begun its first iteration
+};
+
+extern FitStart fitStart;
+
+void reset_fit_outcome();
