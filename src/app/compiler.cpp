@@ -8,6 +8,7 @@
 #include "exec/flat_code.h"
 #include "exec/interpreter.h"
 #include "exec/observations.h"
+#include "lang/compiler_state.h"
 #include "lang/data_statement.h"
 #include "lang/expr_node.h"
 #include "lang/expr_parser.h"
@@ -23,7 +24,7 @@ void reset_compiler() {
   release_stray_nodes();
   reset_lexer();
   reset_reader();
-  reset_statements();
+  reset_compiler_state();
   reset_settings();
   reset_observations();
   reset_symbols();
@@ -32,7 +33,7 @@ void reset_compiler() {
 
 Instruction* compile_analysis() {
   runState.compileErrorCount = 0;
-  reset_statements();
+  reset_compiler_state();
   symbolTable.predicted = define_kind("Predicted", SK_WORK);
   symbolTable.residual = define_kind("Residual", SK_WORK);
   symbolTable.obs = define_kind("Obs", SK_WORK);

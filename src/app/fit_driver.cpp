@@ -13,10 +13,6 @@
 #include "base/run_settings.h"
 #include "lang/symbols.h"
 
-bool ended_before_first_iteration(int engineCode) {
-  return (engineCode == 13 || engineCode == 15) && !fitStart.iterating;
-}
-
 namespace {
 
 // Runs the engine from the parameters' current values; `x` receives the final point.

@@ -7,9 +7,6 @@
 #include "base/fit_outcome.h"
 #include "fit/assess_step.h"
 
-// Whether the fit ended before its first iteration (engine code 13 or 15).
-bool ended_before_first_iteration(int engineCode);
-
 // Fits from the parameters' current values and stores the final values in them.
 StopCode fit_model(std::int16_t* iv, double* v);
 // The residual routine the engine calls: model minus observed for each

@@ -4,16 +4,16 @@
 
 #include <cmath>
 
+#include "base/computation_arrays.h"
+#include "base/fit_outcome.h"
+#include "base/messages.h"
+#include "base/run_settings.h"
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "app/fit_driver.h"
-#include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/console.h"
 #include "platform/number_format.h"
 #include "plot/draw_plots.h"
-#include "app/computation.h"
-#include "base/messages.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/run_settings.h"
 #include "exec/observations.h"
 #include "lang/plot_statements.h"
-#include "lang/statements.h"
+#include "lang/compiler_state.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 

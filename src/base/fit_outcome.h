@@ -25,4 +25,7 @@ struct FitStart {
 
 extern FitStart fitStart;
 
+// Whether the fit ended before its first iteration (engine code 13 or 15).
+bool ended_before_first_iteration(int engineCode);
+
 void reset_fit_outcome();

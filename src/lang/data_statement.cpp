@@ -10,7 +10,7 @@
 #include "base/run_settings.h"
 #include "base/run_state.h"
 #include "lang/source_reader.h"
-#include "lang/statements.h"
+#include "lang/compiler_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "lang/expr_parser.h"
 #include "lang/source_reader.h"
-#include "lang/statements.h"
+#include "lang/compiler_state.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "base/messages.h"

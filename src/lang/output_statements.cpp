@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/run_settings.h"
-#include "lang/statements.h"
+#include "lang/compiler_state.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "base/messages.h"

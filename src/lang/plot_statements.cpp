@@ -9,7 +9,7 @@
 #include "base/messages.h"
 #include "base/run_settings.h"
 #include "lang/source_reader.h"
-#include "lang/statements.h"
+#include "lang/compiler_state.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 

@@ -11,7 +11,7 @@
 
 #include "lang/expr_parser.h"
 #include "lang/source_reader.h"
-#include "lang/statements.h"
+#include "lang/compiler_state.h"
 #include "lang/symbols.h"
 #include "base/messages.h"
 #include "base/run_state.h"

@@ -7,6 +7,7 @@
 
 #include "base/messages.h"
 #include "base/run_state.h"
+#include "lang/compiler_state.h"
 #include "lang/data_statement.h"
 #include "lang/declarations.h"
 #include "lang/expr_parser.h"
@@ -17,8 +18,6 @@
 #include "lang/statement_code.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
-
-CompilerState compilerState;
 
 namespace {
 
@@ -313,27 +312,6 @@ void skip_nested_statement(TokenPtr token) {
 }
 
 }  // namespace
-
-void reset_statements() { compilerState = CompilerState{}; }
-
-Instruction* emit_line(const Token* token) { return emit(OP_LINE, operand(token->line)); }
-
-void skip_statement() {
-  runState.compileErrorCount++;
-  for (;;) {
-    TokenPtr token = next_token();
-    if (is(*token, TK_SEMICOLON)) return;
-    if (is(*token, TK_END_OF_FILE)) return push_back_token(std::move(token));
-  }
-}
-
-bool expect_semicolon(const Token* statementToken) {
-  TokenPtr token = next_token();
-  if (is(*token, TK_SEMICOLON)) return true;
-  token_error(statementToken, "Missing semicolon at end of statement");
-  push_back_token(std::move(token));
-  return false;
-}
 
 void compile_statement() {
   TokenPtr token = next_token();
