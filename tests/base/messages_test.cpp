@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "base/messages.h"
+
+#include "base/run_state.h"
+#include "platform/console.h"
 #include "support/analysis_runner.h"
 
 namespace {
@@ -18,6 +21,47 @@ TEST(Messages, TabsExpandToColumnsOfEight) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(expand_tabs(c.text), c.expanded) << c.text;
+}
+
+// Screen text of the calls in `write`, with no listing open.
+template <typename Write>
+std::string screen_of(Write write) {
+  reset_run_state();
+  std::string screen;
+  set_screen_capture(&screen);
+  write();
+  set_screen_capture(nullptr);
+  return screen;
+}
+
+TEST(Messages, CompileReportsNameTheirLineUnlessThereIsNone) {
+  EXPECT_EQ(screen_of([] { compile_error(17, "Syntax error"); }),
+            "--> Error: Syntax error\n--> Error occurred on line 17\n");
+  EXPECT_EQ(runState.compileErrorCount, 1);
+  EXPECT_EQ(screen_of([] { compile_error(NO_LINE, "You must use some parameters."); }),
+            "--> Error: You must use some parameters.\n");
+  EXPECT_EQ(runState.compileErrorCount, 1);
+  EXPECT_EQ(screen_of([] { compile_warning(123456, "Function uses computed variables."); }),
+            "--> Warning: Function uses computed variables.\n--> Problem occurred on line 123456\n");
+  EXPECT_EQ(runState.compileErrorCount, 0) << "a warning counts nothing";
+  EXPECT_EQ(screen_of([] { compile_warning(NO_LINE, "w"); }), "--> Warning: w\n");
+  reset_run_state();
+}
+
+TEST(Messages, EchoedLinesHaveTheirNumberInFourPlacesAndTabsExpanded) {
+  struct Case {
+    std::int32_t number;
+    const char* text;
+    const char* echoed;
+  } cases[] = {
+      {3, "a\tb", "   3: a       b\n"},
+      {42, "", "  42: \n"},
+      {12345, "\tx", "12345:         x\n"},  // a wider number pushes the text right
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(screen_of([&] { echo_line(c.number, c.text); }), c.echoed) << c.number;
+  }
+  reset_run_state();
 }
 
 TEST(Messages, EchoNumbersLinesInFourPlaces) {

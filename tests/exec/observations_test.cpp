@@ -6,10 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "base/data_request.h"
+#include "base/run_state.h"
 #include "lang/symbols.h"
+#include "platform/console.h"
 #include "support/analysis_runner.h"
 
 namespace {
@@ -257,6 +264,92 @@ TEST(Observations, ADirectoryIsNotADataFile) {
   RunOutput out = run_analysis("VARIABLES y, x;\nPARAMETERS b;\nFUNCTION y = b * x;\nDATA \"sub.d\";\n",
                                {{"sub.d/keep", ""}});
   EXPECT_NE(out.screen.find("Cannot open data file: sub.d\n"), std::string::npos) << out.screen;
+}
+
+// A data request read on its own: two input variables and one parameter,
+// the records in a file of a fresh directory.
+class ObservationRequest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_symbols();
+    reset_observations();
+    reset_run_state();
+    x = define_kind("x", SK_INPUT);
+    y = define_kind("y", SK_INPUT);
+    Symbol* b = define_kind("b", SK_PARAMETER);
+    symbolTable.parameters[0] = b;
+    symbolTable.parameterCount = 1;
+    dir = std::filesystem::temp_directory_path() / ("qarto_observations_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    set_screen_capture(nullptr);
+    reset_symbols();
+    reset_observations();
+    reset_run_state();
+    std::filesystem::remove_all(dir);
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  Symbol* x = nullptr;
+  Symbol* y = nullptr;
+  std::filesystem::path dir;
+};
+
+TEST_F(ObservationRequest, ReadsTheNamedFileAfterItsSkippedLines) {
+  DataRequest request;
+  request.fileName = write("obs.dat", "x y\n-- --\n1 2\n\n-3, 4 // a note\n5 -6\n");
+  request.skip = 2;
+  read_observations(request);
+  EXPECT_EQ(observationTable.count, 3);
+  EXPECT_EQ(observationTable.limit, observation_limit(2, 1));
+  // Row-major, one row of V = 2 values per record; the blank line is no record.
+  const std::vector<double> rows(observationTable.values.begin(), observationTable.values.begin() + 6);
+  EXPECT_EQ(rows, (std::vector<double>{1, 2, -3, 4, 5, -6}));
+  EXPECT_EQ(x->lower, -3);
+  EXPECT_EQ(x->upper, 5);
+  EXPECT_EQ(y->lower, -6);
+  EXPECT_EQ(y->upper, 4);
+}
+
+TEST_F(ObservationRequest, InlineRecordsAreReadFromTheAnalysisFile) {
+  runState.source = std::fopen(write("a.qvf", "7 8\n9 10\n").c_str(), "r");
+  DataRequest request;
+  request.inAnalysisFile = true;
+  read_observations(request);
+  EXPECT_EQ(observationTable.count, 2);
+  EXPECT_EQ(observationTable.values[2], 9);
+  EXPECT_EQ(observationTable.values[3], 10);
+  // The model's variables start over: inputs at observation 1, work
+  // variables at their initial values.
+  Symbol* w = define_kind("w", SK_WORK);
+  w->initialValue = 2.5;
+  w->value = 9;
+  x->value = y->value = 0;
+  reset_work_values();
+  EXPECT_EQ(x->value, 7);
+  EXPECT_EQ(y->value, 8);
+  EXPECT_EQ(w->value, 2.5);
+}
+
+TEST_F(ObservationRequest, AMissingFileEndsTheRun) {
+  DataRequest request;
+  request.fileName = (dir / "absent.dat").string();
+  std::string screen;
+  set_screen_capture(&screen);
+  int exitCode = -1;
+  try {
+    read_observations(request);
+  } catch (const RunEnd& end) {
+    exitCode = end.exitCode;
+  }
+  set_screen_capture(nullptr);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(screen, "Cannot open data file: " + request.fileName + "\n");
 }
 
 }  // namespace

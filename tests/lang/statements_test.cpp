@@ -1,6 +1,8 @@
 // Messages of the statement compiler, each at its token's line.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/analysis_runner.h"
 
 namespace {
@@ -109,6 +111,38 @@ TEST(Statements, NumberAtStatementStartEndsTheRun) {
       << out.screen;
   EXPECT_EQ(out.screen.find("   5:"), std::string::npos) << "nothing is read after it";
   EXPECT_EQ(out.exitCode, 0);
+}
+
+TEST(Statements, OptionWordsBeginNoStatement) {
+  const char* const words[] = {"TO",       "GRID",   "print",   "NOPAUSE", "DOMAIN", "NOTITLE", "VALUES",
+                               "NOGRID",   "XLABEL", "YLABEL",  "NOXLABEL", "NOYLABEL", "XVAR", "YVAR",
+                               "XVAR2",    "YVAR2",  "CONNECT", "CONNECT2", "NOMARK", "NOMARK2"};
+  for (const char* word : words) {
+    RunOutput out = run_analysis("\n" + std::string(word) + ";\n" + tail);
+    EXPECT_NE(out.screen.find("--> Error: Unrecognized statement\n--> Error occurred on line 2\n"), std::string::npos)
+        << word << "\n" << out.screen;
+  }
+}
+
+TEST(Statements, EveryStatementWordBeginsItsStatement) {
+  // Every spelling of every statement keyword, each followed by what its
+  // statement needs least; whatever else such a file is reported for, the
+  // statement is recognized.
+  const char* const statements[] = {
+      "CONSTANT c = 1;", "DOUBLE d;",       "VARIABLES v;",     "VAR v;",          "VARIABLE v;",
+      "PARAMETERS q;",   "PARAMETER q;",    "IF (1) ;",         "ELSE ;",          "WHILE (0) ;",
+      "DO ; WHILE (0);", "FOR (;0;) ;",     "BREAK;",           "CONTINUE;",       "STOP;",
+      "FUNCTION 1;",     "MODEL 1;",        "DATA \"none\";",   "PLOT;",           "RPLOT;",
+      "NPLOT;",          "SPLOT;",          "OUTPUT p;",        "POUTPUT \"par\";", "ANGLETYPE RADIANS;",
+      "CONFIDENCE;",     "CONSTRAIN p 0, 1;", "CORRELATE;",     "COVARIANCE;",     "DATASKIP 0;",
+      "ITERATIONS 9;",   "ITERATION 9;",    "NOECHO;",          "PRESOLUTION 150;", "SWEEP p 0, 1, 1;",
+      "TITLE \"t\";",    "TOLERANCE 1e-5;", "WIDTH 6;",
+  };
+  for (const char* statement : statements) {
+    RunOutput out = run_analysis("PARAMETERS p;\n" + std::string(statement) + "\nFUNCTION p;\n");
+    EXPECT_EQ(out.screen.find("Unrecognized statement"), std::string::npos) << statement << "\n" << out.screen;
+    EXPECT_NE(out.screen.find("   2: " + std::string(statement)), std::string::npos) << statement;
+  }
 }
 
 TEST(Statements, AllErrorsOfAFileAreReported) {
