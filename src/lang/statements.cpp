@@ -1,5 +1,6 @@
 // statements.cpp - the statement compiler: one statement at a time, from
-// tokens to statement code, with the jumps of IF, WHILE, DO and FOR.
+// tokens to statement code, with the jumps of IF, WHILE, DO and FOR, and the
+// one table that gives every statement keyword its compiling routine.
 #include "lang/statements.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-// observations_test.cpp - the DATA statement: the observation limit, the
-// number scanner, the records of inline data and data files, and every
-// fatal data error.
+// observations_test.cpp - the observations of the DATA statement: the
+// observation limit, the number scanner, the records of inline data and data
+// files read from a data request, and every fatal data error.
 #include "exec/observations.h"
 
 #include <gtest/gtest.h>
