@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fit/assess_step.h"
+#include "fit/engine_codes.h"
 
 // The results of the last fit, read by the computation driver and the listing.
 struct FitOutcome {
@@ -27,8 +27,8 @@ struct FitStart {
 
 extern FitStart fitStart;
 
-// Whether the fit ended before its first iteration (engine code 13 or 15).
-bool ended_before_first_iteration(int engineCode);
+// Whether the fit ended before its first iteration (StartNotComputable or JacobianFailed).
+bool ended_before_first_iteration(EngineCode code);
 
 void reset_fit_outcome();
 // Fits from the parameters' current values and stores the final values in them.

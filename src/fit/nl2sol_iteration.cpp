@@ -4,16 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 
 #include "fit/assess_step.h"
 #include "fit/covariance.h"
+#include "fit/engine_codes.h"
+#include "fit/engine_hooks.h"
 #include "fit/linear_algebra.h"
 #include "fit/trust_region_step.h"
 
 namespace {
-
-IterationDisplay iterationDisplay;
 
 std::int16_t negative_of(std::int16_t subscript) {
   return static_cast<std::int16_t>(-std::abs(static_cast<int>(subscript)));
@@ -131,14 +130,13 @@ void augmented_hessian(const Layout& lay, IntegerArray iv, const double* d, cons
 
 }  // namespace
 
-void set_iteration_display(IterationDisplay display) { iterationDisplay = std::move(display); }
-
 void iteration_summary(const double* /*d*/, IntegerArray iv, int /*p*/, RealArray v,
                        const double* /*x*/) {
   if (iv(ivPrintUnit) == 0) return;
-  const int code = iv(ivCode);
-  if (code < 2 || code > 15) return;
-  if (iterationDisplay) iterationDisplay(iv, v);
+  const EngineCode code = return_code(iv);
+  if (code < EngineCode::ComputeJacobian || code > EngineCode::JacobianFailed) return;
+  const IterationDisplay& display = engine_hooks().showIteration;
+  if (display) display(iv, v);
 }
 
 void update_scale(double* d, IntegerArray iv, const double* j, int n, int nn, int p,
@@ -189,14 +187,14 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
   };
 
   Stage stage;
-  if (iv(ivCode) == 1) {
+  if (return_code(iv) == EngineCode::ComputeResiduals) {
     stage = Stage::NewResiduals;
-  } else if (iv(ivCode) == 2) {
+  } else if (return_code(iv) == EngineCode::ComputeJacobian) {
     // A failed Jacobian never gets here: the caller ends the run itself.
     stage = Stage::Gradient;
   } else {
     check_inputs(iv, n, nn, p, v);
-    if (iv(ivCode) > 12) return;
+    if (return_code(iv) > EngineCode::FreshStart) return;
     iv(ivIterations) = 0;
     iv(ivEvaluations) = 1;
     iv(ivGradientCount) = 1;
@@ -204,7 +202,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
     iv(ivPhase) = -1;
     iv(ivStageLimit) = 2;
     iv(ivTooBig) = 0;
-    iv(ivConvergence) = 0;
+    clear_kept_convergence(iv);
     iv(ivCovarianceResult) = 0;
     iv(ivCovarianceEvaluations) = 0;
     iv(ivCovarianceGradients) = 0;
@@ -238,7 +236,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         if (iv(ivTooBig) == 0) v(vF) = 0.5 * t * t;
         if (iv(ivPhase) < 0) {
           if (iv(ivTooBig) != 0) {
-            iv(ivCode) = 13;
+            set_return_code(iv, EngineCode::StartNotComputable);
             stage = Stage::Finish;
           } else {
             stage = Stage::Gradient;
@@ -257,7 +255,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         copy_vector(n, lay.qtResiduals, r);
         for (int i = 0; i < p; ++i) lay.scaledGradient[i] = lay.gradient[i] / d[i];
         v(vScaledGradientNorm) = norm2(p, lay.scaledGradient);
-        if (iv(ivConvergence) != 0) {
+        if (has_kept_convergence(iv)) {
           stage = Stage::Converged;
         } else if (iv(ivPhase) == 0) {
           stage = Stage::Secant;
@@ -272,7 +270,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         iteration_summary(d, iv, p, v, x);
         const int k = iv(ivIterations);
         if (k >= iv(ivIterationLimit)) {
-          iv(ivCode) = 10;
+          set_return_code(iv, EngineCode::IterationLimit);
           stage = Stage::Finish;
           break;
         }
@@ -285,7 +283,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         copy_vector(p, lay.x0, x);
         v(vF0) = v(vF);
         iv(ivAugmentedState) = -1;
-        iv(ivAssess) = 4;
+        set_assessment(iv, AssessCode::Accept);
         iv(ivHessian) = negative_of(iv(ivHessian));
         iv(ivModelTrace) = iv(ivModel);
         stage = Stage::EvaluationLimit;
@@ -294,13 +292,13 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
 
       case Stage::EvaluationLimit: {
         if (iv(ivEvaluations) >= iv(ivEvaluationLimit) + iv(ivCovarianceEvaluations)) {
-          iv(ivCode) = 9;
+          set_return_code(iv, EngineCode::EvaluationLimit);
           if (v(vF) >= v(vF0)) {
             stage = Stage::Finish;
             break;
           }
           // The last step improved F: take the Jacobian there before ending.
-          iv(ivConvergence) = 9;
+          set_kept_convergence(iv, EngineCode::EvaluationLimit);
           stage = Stage::AskJacobian;
           break;
         }
@@ -331,13 +329,13 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
           augmented_step(d, lay.scaledGradient, lay.h, iv(ivAugmentedState), lay.l, p, lay.step,
                          v, lay.w);
         }
-        if (iv(ivAssess) == 6) {
+        if (assessment(iv) == AssessCode::RecomputeLmax0) {
           stage = Stage::Assess;
           break;
         }
         for (int i = 0; i < p; ++i) x[i] = lay.x0[i] + lay.step[i];
         add_to_counter(iv(ivEvaluations), 1);
-        iv(ivCode) = 1;
+        set_return_code(iv, EngineCode::ComputeResiduals);
         iv(ivTooBig) = 0;
         return;
       }
@@ -347,26 +345,26 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         if (iv(ivSwitchedBack) != 0) {
           iv(ivHessian) = negative_of(iv(ivHessian));
           add_to_counter(iv(ivModelTrace), 2);
-          for (int k = 0; k < 9; ++k) v(1 + k) = v(vOtherModel + k);
+          copy_vector(kModelDataLength, v.at(vModelData), v.at(vOtherModel));
         }
         if (iv(ivRestore) != 0) copy_vector(n, r, lay.savedResiduals);
-        const int l = iv(ivAssess) - 4;
+        const AssessCode code = assessment(iv);
         model = iv(ivModel);
         const bool improved = v(vF) < v(vF0);
-        if (l == 1) {
+        if (code == AssessCode::Recompute) {
           // Same model, new radius.  Residuals of a failed trial are not kept.
           v(vRadius) = v(vRadiusFactor) * v(vStepNorm);
           if (improved && iv(ivTooBig) == 0) copy_vector(n, lay.savedResiduals, r);
           stage = Stage::EvaluationLimit;
           break;
         }
-        if (l == 2) {
+        if (code == AssessCode::RecomputeLmax0) {
           v(vRadius) = v(vLmax0);
           stage = Stage::ComputeStep;
           break;
         }
-        if (l >= 3) {
-          iv(ivConvergence) = static_cast<std::int16_t>(l);
+        if (is_convergence(code)) {
+          set_kept_convergence(iv, return_code_for(code));
           stage = improved ? Stage::Accept : Stage::Converged;
           break;
         }
@@ -376,7 +374,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         double t = 0.5 * dot_product(p, lay.step, lay.yWork);
         if (model == 1) t = -t;
         if (v(vFuzz) * std::fabs(e + t) >= std::fabs(e)) {
-          if (l == -3) {
+          if (code == AssessCode::SwitchOrShrink) {
             v(vRadius) = v(vRadiusFactor) * v(vStepNorm);
             stage = Stage::EvaluationLimit;
           } else {
@@ -387,13 +385,13 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         iv(ivModel) = static_cast<std::int16_t>(3 - iv(ivModel));
         if (iv(ivModel) == 1) iv(ivAugmentedState) = -1;
         if (iv(ivModel) == 2 && iv(ivLmState) > 0) iv(ivLmState) = 0;
-        if (l > -2) {
+        if (code >= AssessCode::AcceptTestGradient) {
           stage = Stage::Accept;
           break;
         }
         iv(ivHessian) = negative_of(iv(ivHessian));
         add_to_counter(iv(ivModelTrace), 2);
-        for (int k = 0; k < 9; ++k) v(vOtherModel + k) = v(1 + k);
+        copy_vector(kModelDataLength, v.at(vOtherModel), v.at(vModelData));
         if (improved) copy_vector(n, lay.savedResiduals, r);
         stage = Stage::EvaluationLimit;
         break;
@@ -410,7 +408,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
           r_multiply(3, lay.pivot, j, nn, p, lay.rDiagonal, lay.qtResiduals, lay.yWork,
                      lay.savedStep);
         }
-        if (iv(ivAssess) == 3) {
+        if (assessment(iv) == AssessCode::AcceptTestGradient) {
           // The model Hessian times the step, for the gradient tests.
           if (model == 1) {
             r_multiply(2, lay.pivot, j, nn, p, lay.rDiagonal, lay.step, lay.savedStep, lay.x0);
@@ -433,13 +431,13 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
       case Stage::AskJacobian:
         add_to_counter(iv(ivGradientCount), 1);
         copy_vector(p, lay.w, lay.gradient);
-        iv(ivCode) = 2;
+        set_return_code(iv, EngineCode::ComputeJacobian);
         return;
 
       case Stage::Secant: {
         double* w = lay.w;
         for (int i = 0; i < p; ++i) w[i] = lay.gradient[i] - w[i];  // G(X) - G(X0)
-        if (iv(ivAssess) == 3) {
+        if (assessment(iv) == AssessCode::AcceptTestGradient) {
           for (int i = 0; i < p; ++i) lay.savedStep[i] = (lay.savedStep[i] - w[i]) / d[i];
           if (norm2(p, lay.savedStep) <= v(vScaledGradientNorm) * v(vTuner4) ||
               dot_product(p, lay.gradient, lay.step) < v(vGradientStep) * v(vTuner5)) {
@@ -453,21 +451,22 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         v(vSecantSize) = t < t1 ? t / t1 : 1.0;
         update_secant(lay.s, v(vCosmin), p, v(vSecantSize), lay.step, lay.savedStep, lay.x0, w,
                       v(vSecantWeight), lay.yWork);
-        iv(ivCode) = 2;
+        set_return_code(iv, EngineCode::ComputeJacobian);
         stage = Stage::Loop;
         break;
       }
 
       case Stage::Converged: {
         const bool noRequest = iv(ivCovarianceRequest) == 0 && iv(ivCovariancePrint) == 0;
-        if (!(noRequest || iv(ivCovarianceResult) != 0 || iv(ivConvergence) >= 7)) {
+        if (!(noRequest || iv(ivCovarianceResult) != 0 ||
+              kept_convergence(iv) >= EngineCode::SingularConvergence)) {
           iv(ivPhase) = 0;
           int code = 0;
           compute_covariance(code, d, iv, j, n, nn, p, r, v, x);
           iv(ivPhase) = static_cast<std::int16_t>(iv(ivIterations) == 0 ? -1 : 0);
         }
-        iv(ivCode) = iv(ivConvergence);
-        iv(ivConvergence) = 0;
+        set_return_code(iv, kept_convergence(iv));
+        clear_kept_convergence(iv);
         stage = Stage::Finish;
         break;
       }

@@ -13,6 +13,7 @@
 #include "report/fit_statistics.h"
 #include "report/matrices.h"
 #include "report/output_data.h"
+#include "report/stop_reason.h"
 #include "app/computation.h"
 #include "base/memory.h"
 #include "base/messages.h"
