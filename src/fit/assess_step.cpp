@@ -116,6 +116,28 @@ void save_best(IntegerArray iv, RealArray v, int p, const double* step, double* 
   v(vSavedGradientStep) = v(vGradientStep);
 }
 
+// No decrease, or only a trivial one: a trial that made F worse is undone
+// (X and F back at X0, its F remembered as the best of its model), and the
+// assessment asks for another model or, once the models are tried, a
+// smaller radius.
+void no_real_decrease(IntegerArray iv, RealArray v, int p, double* x, const double* x0,
+                      int nfc) {
+  if (v(vF) >= v(vF0)) {
+    iv(ivBestModel) = iv(ivModel);
+    v(vBestF) = v(vF);
+    v(vF) = v(vF0);
+    copy_vector(p, x, x0);
+    iv(ivRestore) = 1;
+  } else {
+    iv(ivEvaluationAtBest) = static_cast<std::int16_t>(nfc);
+  }
+  set_assessment(iv, AssessCode::SwitchOrShrink);
+  if (iv(ivStage) >= iv(ivStageLimit)) {
+    set_assessment(iv, AssessCode::Recompute);
+    add_to_counter(iv(ivRadiusChanges), -1);
+  }
+}
+
 // Asks for the step of length LMAX0, keeping this step's data (and, in the
 // sign of the kept length, whether it was false convergence).
 void ask_for_lmax0_step(IntegerArray iv, RealArray v, int p, const double* step,
@@ -280,22 +302,8 @@ void assess_step(const double* d, IntegerArray iv, int p, double* step, double* 
           stage = Stage::RealDecrease;
           break;
         }
-        // No decrease, or only a trivial one.
         v(vRelativeDx) = reldx1;
-        if (f >= f0) {
-          iv(ivBestModel) = iv(ivModel);
-          v(vBestF) = f;
-          f = f0;
-          copy_vector(p, x, x0);
-          iv(ivRestore) = 1;
-        } else {
-          iv(ivEvaluationAtBest) = static_cast<std::int16_t>(nfc);
-        }
-        set_assessment(iv, AssessCode::SwitchOrShrink);
-        if (iv(ivStage) >= iv(ivStageLimit)) {
-          set_assessment(iv, AssessCode::Recompute);
-          add_to_counter(iv(ivRadiusChanges), -1);
-        }
+        no_real_decrease(iv, v, p, x, x0, nfc);
         stage = Stage::DecreaseFactor;
         break;
 

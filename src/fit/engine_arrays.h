@@ -36,7 +36,7 @@ enum IvSlot : int {
   ivTooBig = 2,             // engine: trial residuals failed or exceeded RLIMIT
   ivAssess = 3,             // engine: assessment code of the current step (AssessCode)
   ivBestModel = 4,          // engine: model that gave the best step of the iteration
-  ivModel = 5,              // engine: 1 Gauss-Newton, 2 augmented
+  ivModel = 5,              // engine: kGaussNewtonModel or kAugmentedModel
   ivEvaluations = 6,        // engine: residual evaluations so far
   ivEvaluationAtBest = 7,   // engine: IV(6) at the best point of the iteration
   ivRadiusChanges = 8,      // engine: increases minus decreases of the radius
@@ -146,6 +146,11 @@ enum VSlot : int {
   vOtherModel = 78,         // V(78..86): V(1..9) saved for the other model
   vColumnTolerance = 87,    // JTOL (P), then D0 (P), then the laid-out vectors
 };
+
+// The models of IV(5): the Gauss-Newton model J^T J and the augmented model J^T J + S.
+constexpr int kGaussNewtonModel = 1;
+constexpr int kAugmentedModel = 2;
+inline int other_model(int model) { return 3 - model; }
 
 // V(1..9), kept in V(78..86) for the other model while one model is tried.
 constexpr int kModelDataLength = 9;
