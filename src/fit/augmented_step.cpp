@@ -14,6 +14,7 @@
 // memory (lk, -1/phi'(0), uk, the last step length; step_memory.h);
 // W(P+8..2P+7) the diagonal of H~; W(2P+8..3P+7) q = -D step; W(3P+8..4P+7)
 // the approximate eigenvector.  L keeps the last Cholesky factor for a restart.
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -140,6 +141,7 @@ void augmented_step(const double* d, const double* dig, double* h, std::int16_t&
     Special, Finish
   };
 
+  assert(p >= 1);
   AugmentedWork work = work_of(w, p);
   double* scratch = work.scratch;
   double* memory = work.memory;

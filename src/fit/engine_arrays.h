@@ -12,22 +12,41 @@
 // This header names the slots, gives the machine constants (fixed values,
 // never measured from the hardware, so every machine fits alike), the
 // defaults and the input check made on a fresh start.
+//
+// A debug build checks every subscript against the array's length where the
+// length is known (solve_least_squares sets it to what the layout needs).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 // IV seen through 1-based subscripts.  A thin view: the driver owns the storage.
 struct IntegerArray {
   std::int16_t* base = nullptr;
-  std::int16_t& operator()(int k) const { return base[k - 1]; }
-  std::int16_t* at(int k) const { return base + (k - 1); }
+  long long length = 0;  // entries; 0 when not known, and then not checked
+  std::int16_t& operator()(int k) const {
+    assert(k >= 1 && (length == 0 || k <= length));
+    return base[k - 1];
+  }
+  // Where entry k starts; one past the end is allowed for an empty area.
+  std::int16_t* at(int k) const {
+    assert(k >= 1 && (length == 0 || k <= length + 1));
+    return base + (k - 1);
+  }
 };
 
 // V seen through 1-based subscripts.
 struct RealArray {
   double* base = nullptr;
-  double& operator()(int k) const { return base[k - 1]; }
-  double* at(int k) const { return base + (k - 1); }
+  long long length = 0;  // entries; 0 when not known, and then not checked
+  double& operator()(int k) const {
+    assert(k >= 1 && (length == 0 || k <= length));
+    return base[k - 1];
+  }
+  double* at(int k) const {
+    assert(k >= 1 && (length == 0 || k <= length + 1));
+    return base + (k - 1);
+  }
 };
 
 // Subscripts of IV.  Entries marked "engine" are set by the engine itself.

@@ -1,6 +1,7 @@
 // linear_algebra.cpp - kernels of the least-squares engine.
 #include "fit/linear_algebra.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "fit/engine_arrays.h"
@@ -180,6 +181,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pi
     state.qrRankTolerance = 0.01 * machine_constant(4);
     state.qrConstantsFetched = true;
   }
+  assert(m >= 0 && n >= 0 && m <= nn);
   const double tiny = state.qrTiny;
   const double rankTolerance = state.qrRankTolerance;
   auto at = [&](int i, int k) -> double& { return qr[column_index(nn, i, k)]; };
@@ -249,6 +251,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pi
       }
     }
   }
+  assert(is_permutation(n, pivot));
   if (ierr == 0) return;
   // The first k-1 transformations stay valid; the rest of R is cleared.
   for (int i = k; i <= n; ++i) {
@@ -259,6 +262,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pi
 
 void apply_householder(int nn, int n, int p, const double* j, double* r, int ierr) {
   const int reflections = ierr != 0 ? (ierr < 0 ? -ierr : ierr) - 1 : p;
+  assert(n <= nn && reflections <= p && reflections <= n);
   for (int l = 1; l <= reflections; ++l) {
     const double* v = j + column_index(nn, l, l);
     const int len = n - l + 1;
@@ -270,6 +274,7 @@ void apply_householder(int nn, int n, int p, const double* j, double* r, int ier
 void r_multiply(int func, const std::int16_t* pivot, const double* j, int nn, int p,
                 const double* rd, const double* x, double* y, double* z) {
   if (p <= 0) return;
+  assert(p <= nn && is_permutation(p, pivot));
   if (func <= 2) {
     for (int i = 0; i < p; ++i) z[i] = x[pivot[i] - 1];
     y[0] = z[0] * rd[0];

@@ -20,6 +20,7 @@
 //   position k.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 double dot_product(int p, const double* x, const double* y);
@@ -73,4 +74,19 @@ void gerschgorin_bounds(int p, const double* h, const double* diag, double* rowS
 double relative_distance(int p, const double* d, const double* x, const double* x0);
 
 // Packed index (from 0) of L(i,j), j <= i, indices from 1.
-inline long packed_index(int i, int j) { return static_cast<long>(i) * (i - 1) / 2 + j - 1; }
+inline long packed_index(int i, int j) {
+  assert(1 <= j && j <= i);
+  return static_cast<long>(i) * (i - 1) / 2 + j - 1;
+}
+
+// Whether pivot(1..p) is a permutation of 1..p, as qr_factor leaves it: for
+// the debug build's checks.
+inline bool is_permutation(int p, const std::int16_t* pivot) {
+  for (int i = 0; i < p; ++i) {
+    if (pivot[i] < 1 || pivot[i] > p) return false;
+    for (int k = 0; k < i; ++k) {
+      if (pivot[k] == pivot[i]) return false;
+    }
+  }
+  return true;
+}

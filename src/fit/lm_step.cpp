@@ -12,6 +12,7 @@
 // (P(P+1)/2) and its rotated right side, which the solve turns into res (the
 // D-scaled solution).  All of it stays there after return, since a restart's
 // first alpha update uses it.
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -52,6 +53,7 @@ void lm_step(const double* d, const double* g, int ierr, const std::int16_t* piv
              double* step, RealArray v, double* w) {
   enum class Stage { GaussNewton, UpperBound, Loop, Update, Accept, ZeroStep, Restart, Finish };
 
+  assert(p >= 1 && is_permutation(p, pivot));
   const int pp = p * (p + 1) / 2;
   double* scales = w;
   double* memory = w + p;

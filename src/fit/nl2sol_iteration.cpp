@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cassert>
 #include <cstdlib>
+#include <functional>
 
 #include "fit/assess_step.h"
 #include "fit/covariance.h"
@@ -64,7 +66,8 @@ Layout layout_of(IntegerArray iv, RealArray v, int p) {
   return lay;
 }
 
-void fresh_layout(IntegerArray iv, int n, int p) {
+// Returns the first subscript after the laid-out vectors.
+int fresh_layout(IntegerArray iv, int n, int p) {
   const int pp = p * (p + 1) / 2;
   int next = vColumnTolerance + 2 * p;
   auto place = [&](IvSlot slot, int length) {
@@ -84,6 +87,7 @@ void fresh_layout(IntegerArray iv, int n, int p) {
   place(ivHessian, pp);
   place(ivWork, 4 * p + 7);
   place(ivLower, pp);
+  return next;
 }
 
 inline const double* column(const double* j, int nn, int k) {
@@ -150,7 +154,11 @@ void start_fresh(double* d, IntegerArray iv, int n, int p, RealArray v) {
   iv(ivCovarianceGradients) = 0;
   iv(ivLmState) = -1;
   iv(ivRadiusChanges) = 0;
-  fresh_layout(iv, n, p);
+  const int end = fresh_layout(iv, n, p);
+  // When V's length is known, D and everything after it lie beyond the
+  // laid-out vectors, within V.
+  assert(v.length == 0 || (end <= v.length + 1 && !std::less<const double*>{}(d, v.at(end))));
+  (void)end;
   const Layout lay = layout_of(iv, v, p);
   if (v(vDinit) >= 0.0) fill_vector(p, d, v(vDinit));
   if (v(vJtinit) > 0.0) fill_vector(p, lay.jtol, v(vJtinit));
@@ -351,10 +359,14 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
   } else {
     check_inputs(iv, n, nn, p, v);
     if (return_code(iv) > EngineCode::FreshStart) return;
+    // What the check has just made sure of: a regression has no more
+    // parameters than residuals.
+    assert(1 <= p && p <= n && n <= nn);
     start_fresh(d, iv, n, p, v);
     stage = Stage::NewResiduals;
   }
 
+  assert(iv(ivSeenN) == n && iv(ivSeenNN) == nn && iv(ivSeenP) == p);
   Layout lay = layout_of(iv, v, p);
   int model = iv(ivModel);  // the model that produced the step being assessed
 

@@ -1,6 +1,7 @@
 // solve_least_squares.cpp - the finite-difference entry of the engine.
 #include "fit/solve_least_squares.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "fit/engine_codes.h"
@@ -63,6 +64,11 @@ void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
     check_inputs(iv, n, n, p, v);
     return;
   }
+  // From here on the engine keeps to the lengths its layout asks for, and D,
+  // R and J fill V to its last entry.
+  iv.length = iv_length_needed(p);
+  v.length = v_length_needed(n, p);
+  assert(dStart + p + n + static_cast<long long>(n) * p - 1 == v.length);
   iv(ivScale) = static_cast<std::int16_t>(dStart);
   iv(ivResiduals) = static_cast<std::int16_t>(dStart + p);
   iv(ivJacobian) = static_cast<std::int16_t>(dStart + p + n);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fit/engine_hooks.h"
+#include "fit/linear_algebra.h"
 
 namespace {
 
@@ -172,6 +173,22 @@ TEST(CheckInputs, KeepsTheDefaultsAndTheSizesSeen) {
   EXPECT_EQ(a.iv(45), 9);
   EXPECT_EQ(a.iv(46), 11);
   EXPECT_EQ(a.iv(47), 4);
+}
+
+TEST(ArrayViews, DebugBuildsCheckSubscriptsAgainstAKnownLength) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are off in this build";
+#else
+  std::vector<double> store(5, 0.0);
+  RealArray v{store.data(), 5};
+  EXPECT_EQ(v.at(6), store.data() + 5);  // one past the end, for an empty area
+  EXPECT_DEATH(v(6), "");
+  EXPECT_DEATH(v(0), "");
+  std::vector<std::int16_t> ivStore(3, 0);
+  IntegerArray iv{ivStore.data(), 3};
+  EXPECT_DEATH(iv(4), "");
+  EXPECT_DEATH(packed_index(2, 3), "");
+#endif
 }
 
 TEST(ArrayLengths, FollowTheLayout) {
