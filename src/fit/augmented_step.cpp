@@ -28,7 +28,7 @@ namespace {
 double larger(double a, double b) { return a > b ? a : b; }
 double smaller(double a, double b) { return a < b ? a : b; }
 
-// The parts of W, named.
+// The areas of W, named.
 struct AugmentedWork {
   double* scratch;
   double& hmax;

@@ -3,12 +3,12 @@
 // The stage machine of iterate follows the main iteration of Dennis, Gay &
 // Welsch (1981, ACM TOMS 7, and Algorithm 573): each stage is where a call
 // may return to the caller and be resumed, or where the assessment sends the
-// iteration; the work of each stage is in the named steps above it.
+// iteration; the work of each stage is in the named steps before it.
 #include "fit/nl2sol_iteration.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cassert>
 #include <cstdlib>
 #include <functional>
 
