@@ -12,6 +12,7 @@
 #include "plot/draw_plots.h"
 #include "report/final_results.h"
 #include "report/output_data.h"
+#include "report/stop_reason.h"
 #include "base/memory.h"
 #include "base/messages.h"
 
@@ -51,7 +52,7 @@ StopCode run_sweep() {
     }
     StopCode stop = fit_model(computation.iv, computation.v);
     write_stop_reason(stop);
-    if (stop >= 1) {
+    if (converged(stop)) {
       write_listing_text(format_text(runSettings.functionMinimization ? "Absolute value of function = %12.5lE\n"
                                                                       : "Sum of squared deviations = %12.5lE\n",
                                      fitOutcome.objective));
@@ -112,7 +113,7 @@ void run_computation() {
   for (std::size_t i = 0; i < n; ++i) {
     run_model(static_cast<std::int32_t>(i), nullptr, &computation.predictedValues[i], &computation.observedValues[i]);
   }
-  if (stop >= -1 && !runSettings.plotRequests.empty()) {
+  if ((converged(stop) || stop == StopCode::IterationLimit) && !runSettings.plotRequests.empty()) {
     write_stop_reason(stop);
     draw_plots(false);
   }

@@ -8,10 +8,11 @@
 #include "exec/observations.h"
 #include "fit/engine_arrays.h"
 #include "app/iteration_trace.h"
-#include "fit/nl2sol_iteration.h"
+#include "fit/engine_hooks.h"
 #include "fit/solve_least_squares.h"
 #include "base/run_settings.h"
 #include "lang/symbols.h"
+#include "report/input_diagnostic.h"
 
 namespace {
 
@@ -31,21 +32,21 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
   iv(ivSolutionPrint) = 0;
   iv(ivStatisticsPrint) = 0;
   iv(ivInitialPrint) = 0;
-  v(32) = runSettings.tolerance;
+  v(vRfctol) = runSettings.tolerance;
   reset_work_values();
   for (int k = 0; k < p; ++k) x[k] = symbolTable.parameters[k]->value;
 
   fitStart = FitStart{};
-  set_iteration_display(show_iteration);
+  set_engine_hooks({show_iteration, write_input_diagnostic});
   // The engine counts observations in 16 bits; the observation limit keeps N far below that.
   solve_least_squares(static_cast<std::int16_t>(observationTable.count), static_cast<std::int16_t>(p), x,
                       compute_residuals, ivBase, vBase);
-  set_iteration_display(nullptr);
+  set_engine_hooks({});
 
-  int code = iv(ivCode);
+  const EngineCode code = return_code(iv);
   StopCode stop = stop_code_for(code);
   double* covariance = fitOutcome.covariance;
-  if (code >= 16) {
+  if (code >= EngineCode::BadSizes) {
     // A rejected input check leaves the result entries unset.
     fitOutcome.iterations = 0;
     fitOutcome.objective = 0;
@@ -54,12 +55,13 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
     // The engine stopped before it set its counters, F and the covariance
     // result; only the sum at the starting values may be known (code 15).
     fitOutcome.iterations = 0;
-    fitOutcome.objective = code == 15 && fitStart.computed ? fitStart.sumOfSquares : 0;
+    fitOutcome.objective =
+        code == EngineCode::JacobianFailed && fitStart.computed ? fitStart.sumOfSquares : 0;
     fitOutcome.covarianceStatus = 0;
   } else {
     fitOutcome.covarianceStatus = iv(ivCovarianceResult);
-    fitOutcome.iterations = iv(31);
-    fitOutcome.objective = 2 * v(10);
+    fitOutcome.iterations = iv(ivIterations);
+    fitOutcome.objective = 2 * v(vF);
   }
   if (fitOutcome.covarianceStatus > 0) {
     const double* packed = v.at(fitOutcome.covarianceStatus);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/fit_outcome.h"
-#include "fit/assess_step.h"
+#include "fit/engine_codes.h"
 
 // Fits from the parameters' current values and stores the final values in them.
 StopCode fit_model(std::int16_t* iv, double* v);

@@ -10,6 +10,8 @@
 #include "base/run_settings.h"
 #include "exec/interpreter.h"
 #include "exec/observations.h"
+#include "app/fit_driver.h"
+#include "fit/engine_codes.h"
 #include "lang/symbols.h"
 #include "platform/console.h"
 #include "platform/number_format.h"
@@ -32,15 +34,15 @@ void write_parameter_values(int iteration, double objective) {
 }  // namespace
 
 void show_iteration(IntegerArray iv, RealArray v) {
-  const int code = iv(ivCode);
+  const EngineCode code = return_code(iv);
   int iteration = iv(ivIterations);
   double objective = 2 * v(vF);
-  if (code == 12 || code == 2) {
+  if (code == EngineCode::FreshStart || code == EngineCode::ComputeJacobian) {
     fitStart.iterating = true;
   } else if (ended_before_first_iteration(code)) {
     // The engine has set neither its iteration count nor F: show iteration 0
     // with the sum at the starting values, or nothing when it is not known.
-    if (code != 15 || !fitStart.computed || !std::isfinite(fitStart.sumOfSquares)) return;
+    if (code != EngineCode::JacobianFailed || !fitStart.computed || !std::isfinite(fitStart.sumOfSquares)) return;
     iteration = 0;
     objective = fitStart.sumOfSquares;
   }

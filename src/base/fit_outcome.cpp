@@ -4,8 +4,8 @@
 FitOutcome fitOutcome;
 FitStart fitStart;
 
-bool ended_before_first_iteration(int engineCode) {
-  return (engineCode == 13 || engineCode == 15) && !fitStart.iterating;
+bool ended_before_first_iteration(EngineCode code) {
+  return (code == EngineCode::StartNotComputable || code == EngineCode::JacobianFailed) && !fitStart.iterating;
 }
 
 void reset_fit_outcome() { fitOutcome = FitOutcome{}; }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "fit/engine_codes.h"
+
 struct FitOutcome {
   std::int32_t iterations = 0;          // iterations the engine performed, IV(31)
   double objective = 0;                 // final sum of squares (2 V(10)); |f| when minimizing
@@ -14,8 +16,8 @@ struct FitOutcome {
 
 extern FitOutcome fitOutcome;
 
-// A fit that ends before the engine's first iteration (engine codes 13 and
-// 15) has no iteration count or F of the engine's own; this is what is known.
+// A fit that ends before the engine's first iteration (StartNotComputable or
+// JacobianFailed) has no iteration count or F of the engine's own; this is what is known.
 struct FitStart {
   std::int32_t evaluations = 0;  // residual evaluations of this fit so far
   bool computed = false;         // the residuals at the starting values were computed
@@ -25,7 +27,7 @@ struct FitStart {
 
 extern FitStart fitStart;
 
-// Whether the fit ended before its first iteration (engine code 13 or 15).
-bool ended_before_first_iteration(int engineCode);
+// Whether the fit ended before its first iteration (StartNotComputable or JacobianFailed).
+bool ended_before_first_iteration(EngineCode code);
 
 void reset_fit_outcome();

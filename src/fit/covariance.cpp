@@ -1,6 +1,7 @@
 // covariance.cpp - covariance of the estimates from the QR factor of J.
 #include "fit/covariance.h"
 
+#include <cassert>
 #include <cstdlib>
 
 #include "fit/linear_algebra.h"
@@ -14,6 +15,7 @@ void compute_covariance(int& code, const double* /*d*/, IntegerArray iv, double*
   }
   if (iv(ivCovarianceRequest) == 0) return;
 
+  assert(1 <= p && p <= n && n <= nn);
   std::int16_t* pivot = iv.at(ivPivot);
   double* rd = v.at(iv(ivRDiagonal));
   if (iv(ivLmState) == -1) {
@@ -23,6 +25,7 @@ void compute_covariance(int& code, const double* /*d*/, IntegerArray iv, double*
   }
   iv(ivCovarianceResult) = -1;
   if (iv(ivQrError) != 0) return;
+  assert(is_permutation(p, pivot));
 
   // R into the H area as the packed lower triangle of R^T; invert and form
   // (R^T R)^-1 there, then scatter into the L area in parameter order.

@@ -2,10 +2,9 @@
 #include "fit/engine_arrays.h"
 
 #include <cmath>
-#include <string>
 
-#include "platform/number_format.h"
-#include "base/messages.h"
+#include "fit/engine_codes.h"
+#include "fit/engine_hooks.h"
 
 namespace {
 
@@ -17,12 +16,11 @@ constexpr int kFirstOption = vEpslon;
 constexpr int kLastOption = vFuzz;
 constexpr int kOptionCount = kLastOption - kFirstOption + 1;
 
-// Names of V(19..45), padded with dots to 8 characters as the diagnostics print them.
+// Names of V(19..45).
 const char* const kOptionNames[kOptionCount] = {
-    "EPSLON..", "PHMNFC..", "PHMXFC..", "DECFAC..", "INCFAC..", "RDFCMN..", "RDFCMX..",
-    "TUNER1..", "TUNER2..", "TUNER3..", "TUNER4..", "TUNER5..", "AFCTOL..", "RFCTOL..",
-    "XCTOL...", "XFTOL...", "LMAX0...", "DLTFDJ..", "D0INIT..", "DINIT...", "JTINIT..",
-    "DLTFDC..", "DFAC....", "RLIMIT..", "COSMIN..", "DELTA0..", "FUZZ....",
+    "EPSLON", "PHMNFC", "PHMXFC", "DECFAC", "INCFAC", "RDFCMN", "RDFCMX", "TUNER1", "TUNER2",
+    "TUNER3", "TUNER4", "TUNER5", "AFCTOL", "RFCTOL", "XCTOL",  "XFTOL",  "LMAX0",  "DLTFDJ",
+    "D0INIT", "DINIT",  "JTINIT", "DLTFDC", "DFAC",   "RLIMIT", "COSMIN", "DELTA0", "FUZZ",
 };
 
 // The defaults of V(19..45), in order.
@@ -107,7 +105,7 @@ int machine_integer(int k) {
 }
 
 void set_defaults(IntegerArray iv, RealArray v) {
-  iv(ivCode) = 12;
+  set_return_code(iv, EngineCode::FreshStart);
   iv(ivCovariancePrint) = 1;
   iv(ivCovarianceRequest) = 1;
   iv(ivScaleUpdate) = 1;
@@ -124,15 +122,20 @@ void set_defaults(IntegerArray iv, RealArray v) {
 }
 
 void check_inputs(IntegerArray iv, int n, int nn, int p, RealArray v) {
-  const bool printing = iv(ivPrintUnit) != 0;
+  const InputReport& report = engine_hooks().reportInput;
+  const bool reporting = iv(ivPrintUnit) != 0 && report;
   // The work-array subscripts live in 16-bit IV entries: a layout beyond their
   // range is rejected with the size failure rather than stored wrapped.
   if (!(nn >= n && n >= p && p >= 1) || jacobian_subscript(n, p) > INT16_MAX) {
-    if (printing) {
-      write_screen_note(
-          format_text("\n///// BAD NN, N, OR P... NN =%5d, N =%5d, P =%5d\n", nn, n, p));
+    if (reporting) {
+      InputDiagnostic diagnostic;
+      diagnostic.badSizes = true;
+      diagnostic.nn = nn;
+      diagnostic.n = n;
+      diagnostic.p = p;
+      report(diagnostic);
     }
-    iv(ivCode) = 16;
+    set_return_code(iv, EngineCode::BadSizes);
     return;
   }
   option_defaults(v.at(vDefaultCopy));
@@ -150,13 +153,20 @@ void check_inputs(IntegerArray iv, int n, int nn, int p, RealArray v) {
     // Written so that a NaN option fails too.
     if (value >= range.lower && value <= range.upper) continue;
     failure = k;
-    if (printing) {
-      write_screen_note(format_text(
-          "\n/////  %s.. V(%2d) =%11.3lE SHOULD BE BETWEEN%11.3lE AND%11.3lE\n",
-          kOptionNames[k - kFirstOption], k, value, range.lower, range.upper));
+    if (reporting) {
+      InputDiagnostic diagnostic;
+      diagnostic.nn = nn;
+      diagnostic.n = n;
+      diagnostic.p = p;
+      diagnostic.slot = k;
+      diagnostic.name = kOptionNames[k - kFirstOption];
+      diagnostic.value = value;
+      diagnostic.lower = range.lower;
+      diagnostic.upper = range.upper;
+      report(diagnostic);
     }
   }
-  if (failure != 0) iv(ivCode) = static_cast<std::int16_t>(failure);
+  if (failure != 0) set_return_code(iv, bad_option_code(failure));
 }
 
 long long iv_length_needed(int p) { return 60LL + p; }

@@ -12,31 +12,50 @@
 // This header names the slots, gives the machine constants (fixed values,
 // never measured from the hardware, so every machine fits alike), the
 // defaults and the input check made on a fresh start.
+//
+// A debug build checks every subscript against the array's length where the
+// length is known (solve_least_squares sets it to what the layout needs).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 // IV seen through 1-based subscripts.  A thin view: the driver owns the storage.
 struct IntegerArray {
   std::int16_t* base = nullptr;
-  std::int16_t& operator()(int k) const { return base[k - 1]; }
-  std::int16_t* at(int k) const { return base + (k - 1); }
+  long long length = 0;  // entries; 0 when not known, and then not checked
+  std::int16_t& operator()(int k) const {
+    assert(k >= 1 && (length == 0 || k <= length));
+    return base[k - 1];
+  }
+  // Where entry k starts; one past the end is allowed for an empty area.
+  std::int16_t* at(int k) const {
+    assert(k >= 1 && (length == 0 || k <= length + 1));
+    return base + (k - 1);
+  }
 };
 
 // V seen through 1-based subscripts.
 struct RealArray {
   double* base = nullptr;
-  double& operator()(int k) const { return base[k - 1]; }
-  double* at(int k) const { return base + (k - 1); }
+  long long length = 0;  // entries; 0 when not known, and then not checked
+  double& operator()(int k) const {
+    assert(k >= 1 && (length == 0 || k <= length));
+    return base[k - 1];
+  }
+  double* at(int k) const {
+    assert(k >= 1 && (length == 0 || k <= length + 1));
+    return base + (k - 1);
+  }
 };
 
 // Subscripts of IV.  Entries marked "engine" are set by the engine itself.
 enum IvSlot : int {
-  ivCode = 1,               // 12 fresh start, 0 defaults first; 1/2 requests; return code
+  ivCode = 1,               // the return code (EngineCode, engine_codes.h)
   ivTooBig = 2,             // engine: trial residuals failed or exceeded RLIMIT
-  ivAssess = 3,             // engine: assessment code of the current step
+  ivAssess = 3,             // engine: assessment code of the current step (AssessCode)
   ivBestModel = 4,          // engine: model that gave the best step of the iteration
-  ivModel = 5,              // engine: 1 Gauss-Newton, 2 augmented
+  ivModel = 5,              // engine: kGaussNewtonModel or kAugmentedModel
   ivEvaluations = 6,        // engine: residual evaluations so far
   ivEvaluationAtBest = 7,   // engine: IV(6) at the best point of the iteration
   ivRadiusChanges = 8,      // engine: increases minus decreases of the radius
@@ -92,8 +111,9 @@ enum IvSlot : int {
   ivPivot = 61,             // IV(61..60+P): pivots of the QR factorisation
 };
 
-// Subscripts of V.
+// Subscripts of V.  V(1..9) describe the latest step of the current model.
 enum VSlot : int {
+  vModelData = 1,
   vScaledGradientNorm = 1,  // ||D^-1 G||
   vStepNorm = 2,            // ||D step||
   vNewtonLength = 3,        // ||D Newton step||, negative when there is none
@@ -146,18 +166,27 @@ enum VSlot : int {
   vColumnTolerance = 87,    // JTOL (P), then D0 (P), then the laid-out vectors
 };
 
+// The models of IV(5): the Gauss-Newton model J^T J and the augmented model J^T J + S.
+constexpr int kGaussNewtonModel = 1;
+constexpr int kAugmentedModel = 2;
+inline int other_model(int model) { return 3 - model; }
+
+// V(1..9), kept in V(78..86) for the other model while one model is tried.
+constexpr int kModelDataLength = 9;
+
 // Fixed machine constants: 1 eta = 1e-306, 2 sqrt(1.001 eta), 3 epsilon = 1e-15,
 // 4 sqrt(0.999 epsilon), 5 sqrt(0.999 B), 6 B = 1e307; any other k gives eta.
 double machine_constant(int k);
 // 1 and 2: the print unit 6; 3: 5; otherwise 0.
 int machine_integer(int k);
 
-// IV(1) := 12, the print and limit options, and V(19..45) := their defaults.
+// IV(1) := FreshStart, the print and limit options, and V(19..45) := their defaults.
 void set_defaults(IntegerArray iv, RealArray v);
 
 // The fresh-start check: N, NN and P, then every option V(19..45) against its
-// range.  A failure writes its one-line diagnostic to the console (when IV(21)
-// is not 0) and leaves the failure code (16 or more) in IV(1).
+// range.  Each failure goes to the input-report hook (engine_hooks.h, when
+// IV(21) is not 0); the last one leaves its code (EngineCode::BadSizes or the
+// option's subscript) in IV(1).
 void check_inputs(IntegerArray iv, int n, int nn, int p, RealArray v);
 
 // Counters in IV stop at the 16-bit range instead of wrapping into wrong values.

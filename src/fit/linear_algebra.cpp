@@ -1,6 +1,7 @@
 // linear_algebra.cpp - kernels of the least-squares engine.
 #include "fit/linear_algebra.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "fit/engine_arrays.h"
@@ -180,6 +181,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pi
     state.qrRankTolerance = 0.01 * machine_constant(4);
     state.qrConstantsFetched = true;
   }
+  assert(m >= 0 && n >= 0 && m <= nn);
   const double tiny = state.qrTiny;
   const double rankTolerance = state.qrRankTolerance;
   auto at = [&](int i, int k) -> double& { return qr[column_index(nn, i, k)]; };
@@ -249,6 +251,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pi
       }
     }
   }
+  assert(is_permutation(n, pivot));
   if (ierr == 0) return;
   // The first k-1 transformations stay valid; the rest of R is cleared.
   for (int i = k; i <= n; ++i) {
@@ -259,6 +262,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pi
 
 void apply_householder(int nn, int n, int p, const double* j, double* r, int ierr) {
   const int reflections = ierr != 0 ? (ierr < 0 ? -ierr : ierr) - 1 : p;
+  assert(n <= nn && reflections <= p && reflections <= n);
   for (int l = 1; l <= reflections; ++l) {
     const double* v = j + column_index(nn, l, l);
     const int len = n - l + 1;
@@ -270,6 +274,7 @@ void apply_householder(int nn, int n, int p, const double* j, double* r, int ier
 void r_multiply(int func, const std::int16_t* pivot, const double* j, int nn, int p,
                 const double* rd, const double* x, double* y, double* z) {
   if (p <= 0) return;
+  assert(p <= nn && is_permutation(p, pivot));
   if (func <= 2) {
     for (int i = 0; i < p; ++i) z[i] = x[pivot[i] - 1];
     y[0] = z[0] * rd[0];
@@ -288,6 +293,94 @@ void r_multiply(int func, const std::int16_t* pivot, const double* j, int nn, in
     z[i - 1] = y[i - 1] * rd[i - 1] + dot_product(i - 1, j + column_index(nn, 1, i), y);
   }
   for (int i = 0; i < p; ++i) y[pivot[i] - 1] = z[i];
+}
+
+void damped_qr_solve(int p, const double* r, const double* qtr, const double* d,
+                     const std::int16_t* pivot, double sqrtAlpha, double* factor, double* res,
+                     double* row) {
+  copy_vector(p * (p + 1) / 2, factor, r);
+  copy_vector(p, res, qtr);
+  // Each row's right side (zero) rides along as an extra column.
+  for (int i = 1; i <= p; ++i) {
+    const double di = sqrtAlpha * d[pivot[i - 1] - 1];
+    if (di == 0.0) continue;
+    fill_vector(p - i + 1, row + (i - 1), 0.0);
+    row[i - 1] = di;
+    double extra = 0.0;
+    for (int k = i; k <= p; ++k) {
+      const double b = row[k - 1];
+      if (b == 0.0) continue;
+      double& rkk = factor[packed_index(k, k)];
+      const double a = rkk;
+      const double hyp = std::hypot(a, b);
+      const double c = a / hyp;
+      const double s = b / hyp;
+      rkk = hyp;
+      row[k - 1] = 0.0;
+      for (int l = k + 1; l <= p; ++l) {
+        double& rkl = factor[packed_index(l, k)];
+        const double x = rkl;
+        const double y = row[l - 1];
+        rkl = c * x + s * y;
+        row[l - 1] = c * y - s * x;
+      }
+      const double x = res[k - 1];
+      res[k - 1] = c * x + s * extra;
+      extra = c * extra - s * x;
+    }
+  }
+  solve_lower_transposed(p, res, factor, res);
+}
+
+namespace {
+
+double larger(double a, double b) { return a > b ? a : b; }
+
+// |h(i,j)| for any i, j of the packed symmetric h.
+double off_diagonal_magnitude(const double* h, int i, int j) {
+  return std::fabs(i >= j ? h[packed_index(i, j)] : h[packed_index(j, i)]);
+}
+
+}  // namespace
+
+void gerschgorin_bounds(int p, const double* h, const double* diag, double* rowSum,
+                        double& smallest, double& largest) {
+  fill_vector(p, rowSum, 0.0);
+  for (int i = 2; i <= p; ++i) {
+    for (int j = 1; j < i; ++j) {
+      const double a = std::fabs(h[packed_index(i, j)]);
+      rowSum[i - 1] += a;
+      rowSum[j - 1] += a;
+    }
+  }
+  // Smallest eigenvalue: the row minimising a_kk - s_k.
+  int k = 1;
+  for (int i = 2; i <= p; ++i) {
+    if (diag[i - 1] - rowSum[i - 1] < diag[k - 1] - rowSum[k - 1]) k = i;
+  }
+  double t = 0.0;
+  for (int i = 1; i <= p; ++i) {
+    if (i == k) continue;
+    const double aki = off_diagonal_magnitude(h, k, i);
+    double tau = 0.5 * (diag[k - 1] - diag[i - 1] + rowSum[i - 1] - aki);
+    tau = tau + std::sqrt(tau * tau + rowSum[k - 1] * aki);
+    t = larger(t, tau);
+  }
+  smallest = diag[k - 1] - t;
+  // Largest eigenvalue: the row maximising a_kk + s_k.
+  k = 1;
+  for (int i = 2; i <= p; ++i) {
+    if (diag[i - 1] + rowSum[i - 1] > diag[k - 1] + rowSum[k - 1]) k = i;
+  }
+  t = 0.0;
+  for (int i = 1; i <= p; ++i) {
+    if (i == k) continue;
+    const double aki = off_diagonal_magnitude(h, k, i);
+    double tau = 0.5 * (diag[i - 1] + rowSum[i - 1] - aki - diag[k - 1]);
+    tau = tau + std::sqrt(tau * tau + rowSum[k - 1] * aki);
+    t = larger(t, tau);
+  }
+  largest = diag[k - 1] + t;
 }
 
 double relative_distance(int p, const double* d, const double* x, const double* x0) {

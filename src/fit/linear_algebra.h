@@ -20,6 +20,7 @@
 //   position k.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 double dot_product(int p, const double* x, const double* y);
@@ -51,8 +52,41 @@ void apply_householder(int nn, int n, int p, const double* j, double* r, int ier
 // z is p doubles of scratch.
 void r_multiply(int func, const std::int16_t* pivot, const double* j, int nn, int p,
                 const double* rd, const double* x, double* y, double* z);
+// The damped solve of the Levenberg-Marquardt step (More 1978, "The
+// Levenberg-Marquardt algorithm: implementation and theory"): from the
+// pivoted QR factor of J (r, the packed lower triangle of R^T) and qtr, the
+// first p entries of Q^T r, rotates the rows sqrt(alpha) D(pivot(i)) e_i into
+// the factor one by one with Givens rotations, so that factor becomes the
+// factor of [R; sqrt(alpha) D Pi] (same packing) and res the first p entries
+// of the rotated right side [qtr; 0], then solves factor^T res = res in
+// place.  row is p doubles of scratch (left with no meaning).
+void damped_qr_solve(int p, const double* r, const double* qtr, const double* d,
+                     const std::int16_t* pivot, double sqrtAlpha, double* factor, double* res,
+                     double* row);
+// Gerschgorin bounds of the eigenvalues of the packed symmetric h, whose
+// diagonal is given separately in diag (h's own diagonal is not read), each
+// sharpened by the diagonal scaling of its extreme row (Gay 1981, "Computing
+// optimal locally constrained steps"): smallest <= lambda_min, largest >=
+// lambda_max.  rowSum receives the off-diagonal absolute row sums.
+void gerschgorin_bounds(int p, const double* h, const double* diag, double* rowSum,
+                        double& smallest, double& largest);
 // max |d(i)(x(i) - x0(i))| / max d(i)(|x(i)| + |x0(i)|), 0 when the denominator is not positive.
 double relative_distance(int p, const double* d, const double* x, const double* x0);
 
 // Packed index (from 0) of L(i,j), j <= i, indices from 1.
-inline long packed_index(int i, int j) { return static_cast<long>(i) * (i - 1) / 2 + j - 1; }
+inline long packed_index(int i, int j) {
+  assert(1 <= j && j <= i);
+  return static_cast<long>(i) * (i - 1) / 2 + j - 1;
+}
+
+// Whether pivot(1..p) is a permutation of 1..p, as qr_factor leaves it: for
+// the debug build's checks.
+inline bool is_permutation(int p, const std::int16_t* pivot) {
+  for (int i = 0; i < p; ++i) {
+    if (pivot[i] < 1 || pivot[i] > p) return false;
+    for (int k = 0; k < i; ++k) {
+      if (pivot[k] == pivot[i]) return false;
+    }
+  }
+  return true;
+}

@@ -1,19 +1,25 @@
 // nl2sol_iteration.cpp - the reverse-communication iteration of NL2SOL.
+//
+// The stage machine of iterate follows the main iteration of Dennis, Gay &
+// Welsch (1981, ACM TOMS 7, and Algorithm 573): each stage is where a call
+// may return to the caller and be resumed, or where the assessment sends the
+// iteration; the work of each stage is in the named steps before it.
 #include "fit/nl2sol_iteration.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
+#include <functional>
 
 #include "fit/assess_step.h"
 #include "fit/covariance.h"
+#include "fit/engine_codes.h"
+#include "fit/engine_hooks.h"
 #include "fit/linear_algebra.h"
 #include "fit/trust_region_step.h"
 
 namespace {
-
-IterationDisplay iterationDisplay;
 
 std::int16_t negative_of(std::int16_t subscript) {
   return static_cast<std::int16_t>(-std::abs(static_cast<int>(subscript)));
@@ -60,7 +66,8 @@ Layout layout_of(IntegerArray iv, RealArray v, int p) {
   return lay;
 }
 
-void fresh_layout(IntegerArray iv, int n, int p) {
+// Returns the first subscript after the laid-out vectors.
+int fresh_layout(IntegerArray iv, int n, int p) {
   const int pp = p * (p + 1) / 2;
   int next = vColumnTolerance + 2 * p;
   auto place = [&](IvSlot slot, int length) {
@@ -80,6 +87,7 @@ void fresh_layout(IntegerArray iv, int n, int p) {
   place(ivHessian, pp);
   place(ivWork, 4 * p + 7);
   place(ivLower, pp);
+  return next;
 }
 
 inline const double* column(const double* j, int nn, int k) {
@@ -129,303 +137,354 @@ void augmented_hessian(const Layout& lay, IntegerArray iv, const double* d, cons
   }
 }
 
-}  // namespace
+// Everything a fresh start sets before the first residuals are looked at:
+// the counters, the layout of V, D, JTOL and D0, the first radius, the
+// starting model and S.
+void start_fresh(double* d, IntegerArray iv, int n, int p, RealArray v) {
+  iv(ivIterations) = 0;
+  iv(ivEvaluations) = 1;
+  iv(ivGradientCount) = 1;
+  iv(ivEvaluationAtBest) = 1;
+  iv(ivPhase) = -1;
+  iv(ivStageLimit) = 2;
+  iv(ivTooBig) = 0;
+  clear_kept_convergence(iv);
+  iv(ivCovarianceResult) = 0;
+  iv(ivCovarianceEvaluations) = 0;
+  iv(ivCovarianceGradients) = 0;
+  iv(ivLmState) = -1;
+  iv(ivRadiusChanges) = 0;
+  const int end = fresh_layout(iv, n, p);
+  // When V's length is known, D and everything after it lie beyond the
+  // laid-out vectors, within V.
+  assert(v.length == 0 || (end <= v.length + 1 && !std::less<const double*>{}(d, v.at(end))));
+  (void)end;
+  const Layout lay = layout_of(iv, v, p);
+  if (v(vDinit) >= 0.0) fill_vector(p, d, v(vDinit));
+  if (v(vJtinit) > 0.0) fill_vector(p, lay.jtol, v(vJtinit));
+  if (v(vD0init) > 0.0) fill_vector(p, lay.d0, v(vD0init));
+  v(vPreviousRadius) = 0.0;
+  v(vAlpha) = 0.0;
+  v(vRadius) = v(vLmax0) / (1.0 + v(vPhmxfc));
+  iv(ivModel) = static_cast<std::int16_t>(iv(ivInitialSecant) == 2 ? kAugmentedModel
+                                                                   : kGaussNewtonModel);
+  // The first iteration has no earlier best model: take the starting one,
+  // so nothing left in IV from before this fit can steer the assessment.
+  iv(ivBestModel) = iv(ivModel);
+  if (iv(ivInitialSecant) == 0) fill_vector(p * (p + 1) / 2, lay.s, 0.0);
+}
 
-void set_iteration_display(IterationDisplay display) { iterationDisplay = std::move(display); }
+// F from the new residuals, unless their norm exceeds RLIMIT (or is NaN):
+// then the trial counts as too big.
+void take_residuals(IntegerArray iv, RealArray v, int n, const double* r) {
+  const double t = norm2(n, r);
+  if (!(t <= v(vRlimit))) iv(ivTooBig) = 1;
+  if (iv(ivTooBig) == 0) v(vF) = 0.5 * t * t;
+}
+
+// G := J^T R at the new point, the new scale, the residuals kept for the
+// iteration, and D^-1 G with its norm.
+void take_gradient(const Layout& lay, double* d, IntegerArray iv, const double* j, int n,
+                   int nn, int p, const double* r, RealArray v) {
+  iv(ivLmState) = -1;
+  for (int i = 1; i <= p; ++i) lay.gradient[i - 1] = dot_product(n, r, column(j, nn, i));
+  if (iv(ivScaleUpdate) > 0) update_scale(d, iv, j, n, nn, p, v);
+  copy_vector(n, lay.savedResiduals, r);
+  copy_vector(n, lay.qtResiduals, r);
+  for (int i = 0; i < p; ++i) lay.scaledGradient[i] = lay.gradient[i] / d[i];
+  v(vScaledGradientNorm) = norm2(p, lay.scaledGradient);
+}
+
+// A new iteration from X: after the first, the radius is the last accepted
+// step measured with the new D times the radius factor.
+void begin_iteration(const Layout& lay, const double* d, IntegerArray iv, int p, RealArray v,
+                     const double* x, int previous) {
+  iv(ivIterations) = static_cast<std::int16_t>(previous + 1);
+  if (previous > 0) {
+    for (int i = 0; i < p; ++i) lay.step[i] *= d[i];
+    v(vRadius) = v(vRadiusFactor) * norm2(p, lay.step);
+  }
+  copy_vector(p, lay.x0, x);
+  v(vF0) = v(vF);
+  iv(ivAugmentedState) = -1;
+  set_assessment(iv, AssessCode::Accept);
+  iv(ivHessian) = negative_of(iv(ivHessian));
+  iv(ivModelTrace) = iv(ivModel);
+}
+
+// H holds the other model's data (IV(44) <= 0): it is built anew for this one.
+bool hessian_stale(IntegerArray iv) {
+  if (iv(ivHessian) > 0) return false;
+  iv(ivHessian) = static_cast<std::int16_t>(std::abs(static_cast<int>(iv(ivHessian))));
+  return true;
+}
+
+// The trial step of the current model for the radius V(8).
+void compute_step(const Layout& lay, const double* d, IntegerArray iv, double* j, int n, int nn,
+                  int p, RealArray v) {
+  if (iv(ivModel) == kGaussNewtonModel) {
+    if (iv(ivLmState) < 0) {
+      if (iv(ivLmState) == -1) {
+        qr_factor(nn, n, p, j, lay.rDiagonal, lay.pivot, iv(ivQrError), 0, lay.w);
+      }
+      apply_householder(nn, n, p, j, lay.qtResiduals, iv(ivQrError));
+    }
+    if (hessian_stale(iv)) copy_factor(lay, j, nn, p);
+    lm_step(d, lay.gradient, iv(ivQrError), lay.pivot, iv(ivLmState), p, lay.qtResiduals, lay.h,
+            lay.step, v, lay.w);
+    return;
+  }
+  if (hessian_stale(iv)) augmented_hessian(lay, iv, d, j, n, nn, p);
+  augmented_step(d, lay.scaledGradient, lay.h, iv(ivAugmentedState), lay.l, p, lay.step, v,
+                 lay.w);
+}
+
+// Would the other model have predicted the actual reduction better?  The
+// models differ by step^T S step / 2.
+bool other_model_predicts_better(const Layout& lay, RealArray v, int p, int model) {
+  const double e = v(vPredictedReduction) - v(vActualReduction);
+  symmetric_times_vector(p, lay.yWork, lay.s, lay.step);
+  double t = 0.5 * dot_product(p, lay.step, lay.yWork);
+  if (model == kGaussNewtonModel) t = -t;
+  return !(v(vFuzz) * std::fabs(e + t) >= std::fabs(e));
+}
+
+void switch_model(IntegerArray iv) {
+  iv(ivModel) = static_cast<std::int16_t>(other_model(iv(ivModel)));
+  if (iv(ivModel) == kGaussNewtonModel) iv(ivAugmentedState) = -1;
+  if (iv(ivModel) == kAugmentedModel && iv(ivLmState) > 0) iv(ivLmState) = 0;
+}
+
+// Before the other model tries this iteration's step: H is marked for a
+// rebuild and V(1..9) are kept for a switch back.
+void keep_model_data(IntegerArray iv, RealArray v) {
+  iv(ivHessian) = negative_of(iv(ivHessian));
+  add_to_counter(iv(ivModelTrace), 2);
+  copy_vector(kModelDataLength, v.at(vOtherModel), v.at(vModelData));
+}
+
+// The assessment went back to the earlier model: its H and V(1..9) return.
+void restore_model_data(IntegerArray iv, RealArray v) {
+  iv(ivHessian) = negative_of(iv(ivHessian));
+  add_to_counter(iv(ivModelTrace), 2);
+  copy_vector(kModelDataLength, v.at(vModelData), v.at(vOtherModel));
+}
+
+// What the secant update needs from the accepted step before J changes:
+// yWork := J(X0)^T R(X) and, for the gradient tests (AcceptTestGradient),
+// the model Hessian times the step in savedStep.
+void keep_step_data(const Layout& lay, const double* d, IntegerArray iv, double* j, int n,
+                    int nn, int p, const double* r, int model) {
+  if (iv(ivLmState) < 0) {
+    for (int i = 1; i <= p; ++i) lay.yWork[i - 1] = dot_product(n, column(j, nn, i), r);
+  } else {
+    copy_vector(n, lay.qtResiduals, r);
+    apply_householder(nn, n, p, j, lay.qtResiduals, iv(ivQrError));
+    r_multiply(3, lay.pivot, j, nn, p, lay.rDiagonal, lay.qtResiduals, lay.yWork,
+               lay.savedStep);
+  }
+  if (assessment(iv) != AssessCode::AcceptTestGradient) return;
+  if (model == kGaussNewtonModel) {
+    r_multiply(2, lay.pivot, j, nn, p, lay.rDiagonal, lay.step, lay.savedStep, lay.x0);
+    return;
+  }
+  // H holds the other model's data after a switch back: rebuild it.
+  if (hessian_stale(iv)) augmented_hessian(lay, iv, d, j, n, nn, p);
+  for (int i = 0; i < p; ++i) lay.x0[i] = d[i] * lay.step[i];
+  symmetric_times_vector(p, lay.savedStep, lay.h, lay.x0);
+  for (int i = 0; i < p; ++i) lay.savedStep[i] *= d[i];
+}
+
+// With the new gradient: the gradient tests of the radius factor, then the
+// secant update of S.
+void update_from_new_gradient(const Layout& lay, const double* d, IntegerArray iv, int p,
+                              RealArray v) {
+  double* w = lay.w;
+  for (int i = 0; i < p; ++i) w[i] = lay.gradient[i] - w[i];  // G(X) - G(X0)
+  if (assessment(iv) == AssessCode::AcceptTestGradient) {
+    for (int i = 0; i < p; ++i) lay.savedStep[i] = (lay.savedStep[i] - w[i]) / d[i];
+    if (norm2(p, lay.savedStep) <= v(vScaledGradientNorm) * v(vTuner4) ||
+        dot_product(p, lay.gradient, lay.step) < v(vGradientStep) * v(vTuner5)) {
+      v(vRadiusFactor) = v(vIncfac);
+    }
+  }
+  for (int i = 0; i < p; ++i) lay.yWork[i] = lay.gradient[i] - lay.yWork[i];
+  symmetric_times_vector(p, lay.savedStep, lay.s, lay.step);
+  const double t1 = std::fabs(dot_product(p, lay.step, lay.savedStep));
+  const double t = std::fabs(dot_product(p, lay.step, lay.yWork));
+  v(vSecantSize) = t < t1 ? t / t1 : 1.0;
+  update_secant(lay.s, v(vCosmin), p, v(vSecantSize), lay.step, lay.savedStep, lay.x0, w,
+                v(vSecantWeight), lay.yWork);
+}
+
+// The kept convergence becomes the return code, after the covariance when
+// one is asked for and the convergence allows it.
+void finish_converged(double* d, IntegerArray iv, double* j, int n, int nn, int p, double* r,
+                      RealArray v, double* x) {
+  const bool noRequest = iv(ivCovarianceRequest) == 0 && iv(ivCovariancePrint) == 0;
+  if (!(noRequest || iv(ivCovarianceResult) != 0 ||
+        kept_convergence(iv) >= EngineCode::SingularConvergence)) {
+    iv(ivPhase) = 0;
+    int code = 0;
+    compute_covariance(code, d, iv, j, n, nn, p, r, v, x);
+    iv(ivPhase) = static_cast<std::int16_t>(iv(ivIterations) == 0 ? -1 : 0);
+  }
+  set_return_code(iv, kept_convergence(iv));
+  clear_kept_convergence(iv);
+}
+
+}  // namespace
 
 void iteration_summary(const double* /*d*/, IntegerArray iv, int /*p*/, RealArray v,
                        const double* /*x*/) {
   if (iv(ivPrintUnit) == 0) return;
-  const int code = iv(ivCode);
-  if (code < 2 || code > 15) return;
-  if (iterationDisplay) iterationDisplay(iv, v);
-}
-
-void update_scale(double* d, IntegerArray iv, const double* j, int n, int nn, int p,
-                  RealArray v) {
-  const int kind = iv(ivScaleUpdate);
-  if (!(kind == 1 || (kind > 1 && iv(ivIterations) == 0))) return;
-  const double* jtol = v.at(vColumnTolerance);
-  const double* d0 = v.at(vColumnTolerance + p);
-  const double* s = v.at(iv(ivSecant));
-  const double dfac = v(vDfac);
-  for (int i = 1; i <= p; ++i) {
-    double t = norm2(n, column(j, nn, i));
-    const double sii = s[packed_index(i, i)];
-    if (sii > 0.0) t = std::sqrt(t * t + sii);
-    if (t < jtol[i - 1]) t = d0[i - 1] > jtol[i - 1] ? d0[i - 1] : jtol[i - 1];
-    const double shrunk = dfac * d[i - 1];
-    d[i - 1] = shrunk > t ? shrunk : t;
-  }
-}
-
-void update_secant(double* s, double cosmin, int p, double size, const double* step, double* u,
-                   double* w, const double* y0, double& wscale, const double* y) {
-  const double sdotwm = dot_product(p, step, y0);
-  const double denmin = cosmin * norm2(p, step) * norm2(p, y0);
-  wscale = 1.0;
-  if (denmin != 0.0) {
-    const double ratio = std::fabs(sdotwm / denmin);
-    wscale = ratio < 1.0 ? ratio : 1.0;
-  }
-  double t = sdotwm != 0.0 ? wscale / sdotwm : 0.0;
-  for (int i = 0; i < p; ++i) w[i] = t * y0[i];
-  symmetric_times_vector(p, u, s, step);
-  t = 0.5 * (size * dot_product(p, step, u) - dot_product(p, step, y));
-  for (int i = 0; i < p; ++i) u[i] = t * w[i] + y[i] - size * u[i];
-  for (int i = 1; i <= p; ++i) {
-    double* row = s + packed_index(i, 1);
-    for (int k = 1; k <= i; ++k) {
-      row[k - 1] = size * row[k - 1] + u[i - 1] * w[k - 1] + w[i - 1] * u[k - 1];
-    }
-  }
+  const EngineCode code = return_code(iv);
+  if (code < EngineCode::ComputeJacobian || code > EngineCode::JacobianFailed) return;
+  const IterationDisplay& display = engine_hooks().showIteration;
+  if (display) display(iv, v);
 }
 
 void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double* r,
              RealArray v, double* x) {
   enum class Stage {
-    NewResiduals, Gradient, Loop, EvaluationLimit, ComputeStep, Assess, Accept, AskJacobian,
-    Secant, Converged, Finish
+    NewResiduals, Gradient, Loop, EvaluationLimit, ComputeStep, Assess, AskJacobian, Finish
   };
 
   Stage stage;
-  if (iv(ivCode) == 1) {
+  if (return_code(iv) == EngineCode::ComputeResiduals) {
     stage = Stage::NewResiduals;
-  } else if (iv(ivCode) == 2) {
+  } else if (return_code(iv) == EngineCode::ComputeJacobian) {
     // A failed Jacobian never gets here: the caller ends the run itself.
     stage = Stage::Gradient;
   } else {
     check_inputs(iv, n, nn, p, v);
-    if (iv(ivCode) > 12) return;
-    iv(ivIterations) = 0;
-    iv(ivEvaluations) = 1;
-    iv(ivGradientCount) = 1;
-    iv(ivEvaluationAtBest) = 1;
-    iv(ivPhase) = -1;
-    iv(ivStageLimit) = 2;
-    iv(ivTooBig) = 0;
-    iv(ivConvergence) = 0;
-    iv(ivCovarianceResult) = 0;
-    iv(ivCovarianceEvaluations) = 0;
-    iv(ivCovarianceGradients) = 0;
-    iv(ivLmState) = -1;
-    iv(ivRadiusChanges) = 0;
-    fresh_layout(iv, n, p);
-    const Layout lay = layout_of(iv, v, p);
-    if (v(vDinit) >= 0.0) fill_vector(p, d, v(vDinit));
-    if (v(vJtinit) > 0.0) fill_vector(p, lay.jtol, v(vJtinit));
-    if (v(vD0init) > 0.0) fill_vector(p, lay.d0, v(vD0init));
-    v(vPreviousRadius) = 0.0;
-    v(vAlpha) = 0.0;
-    v(vRadius) = v(vLmax0) / (1.0 + v(vPhmxfc));
-    iv(ivModel) = static_cast<std::int16_t>(iv(ivInitialSecant) == 2 ? 2 : 1);
-    // The first iteration has no earlier best model: take the starting one,
-    // so nothing left in IV from before this fit can steer the assessment.
-    iv(ivBestModel) = iv(ivModel);
-    if (iv(ivInitialSecant) == 0) fill_vector(p * (p + 1) / 2, lay.s, 0.0);
+    if (return_code(iv) > EngineCode::FreshStart) return;
+    // What the check has just made sure of: a regression has no more
+    // parameters than residuals.
+    assert(1 <= p && p <= n && n <= nn);
+    start_fresh(d, iv, n, p, v);
     stage = Stage::NewResiduals;
   }
 
+  assert(iv(ivSeenN) == n && iv(ivSeenNN) == nn && iv(ivSeenP) == p);
   Layout lay = layout_of(iv, v, p);
   int model = iv(ivModel);  // the model that produced the step being assessed
 
   for (;;) {
     switch (stage) {
-      case Stage::NewResiduals: {
-        const double t = norm2(n, r);
-        // A NaN norm counts as too big as well.
-        if (!(t <= v(vRlimit))) iv(ivTooBig) = 1;
-        if (iv(ivTooBig) == 0) v(vF) = 0.5 * t * t;
-        if (iv(ivPhase) < 0) {
-          if (iv(ivTooBig) != 0) {
-            iv(ivCode) = 13;
-            stage = Stage::Finish;
-          } else {
-            stage = Stage::Gradient;
-          }
+      case Stage::NewResiduals:
+        take_residuals(iv, v, n, r);
+        if (iv(ivPhase) >= 0) {
+          stage = Stage::Assess;
+        } else if (iv(ivTooBig) != 0) {
+          set_return_code(iv, EngineCode::StartNotComputable);
+          stage = Stage::Finish;
+        } else {
+          stage = Stage::Gradient;
+        }
+        break;
+
+      case Stage::Gradient:
+        take_gradient(lay, d, iv, j, n, nn, p, r, v);
+        if (has_kept_convergence(iv)) {
+          finish_converged(d, iv, j, n, nn, p, r, v, x);
+          stage = Stage::Finish;
           break;
         }
-        stage = Stage::Assess;
-        break;
-      }
-
-      case Stage::Gradient: {
-        iv(ivLmState) = -1;
-        for (int i = 1; i <= p; ++i) lay.gradient[i - 1] = dot_product(n, r, column(j, nn, i));
-        if (iv(ivScaleUpdate) > 0) update_scale(d, iv, j, n, nn, p, v);
-        copy_vector(n, lay.savedResiduals, r);
-        copy_vector(n, lay.qtResiduals, r);
-        for (int i = 0; i < p; ++i) lay.scaledGradient[i] = lay.gradient[i] / d[i];
-        v(vScaledGradientNorm) = norm2(p, lay.scaledGradient);
-        if (iv(ivConvergence) != 0) {
-          stage = Stage::Converged;
-        } else if (iv(ivPhase) == 0) {
-          stage = Stage::Secant;
+        if (iv(ivPhase) == 0) {
+          update_from_new_gradient(lay, d, iv, p, v);
+          set_return_code(iv, EngineCode::ComputeJacobian);
         } else {
           iv(ivPhase) = 0;
-          stage = Stage::Loop;
         }
+        stage = Stage::Loop;
         break;
-      }
 
       case Stage::Loop: {
         iteration_summary(d, iv, p, v, x);
         const int k = iv(ivIterations);
         if (k >= iv(ivIterationLimit)) {
-          iv(ivCode) = 10;
+          set_return_code(iv, EngineCode::IterationLimit);
           stage = Stage::Finish;
           break;
         }
-        iv(ivIterations) = static_cast<std::int16_t>(k + 1);
-        if (k > 0) {
-          // The new radius: the last accepted step measured with the new D.
-          for (int i = 0; i < p; ++i) lay.step[i] *= d[i];
-          v(vRadius) = v(vRadiusFactor) * norm2(p, lay.step);
-        }
-        copy_vector(p, lay.x0, x);
-        v(vF0) = v(vF);
-        iv(ivAugmentedState) = -1;
-        iv(ivAssess) = 4;
-        iv(ivHessian) = negative_of(iv(ivHessian));
-        iv(ivModelTrace) = iv(ivModel);
+        begin_iteration(lay, d, iv, p, v, x, k);
         stage = Stage::EvaluationLimit;
         break;
       }
 
-      case Stage::EvaluationLimit: {
-        if (iv(ivEvaluations) >= iv(ivEvaluationLimit) + iv(ivCovarianceEvaluations)) {
-          iv(ivCode) = 9;
-          if (v(vF) >= v(vF0)) {
-            stage = Stage::Finish;
-            break;
-          }
-          // The last step improved F: take the Jacobian there before ending.
-          iv(ivConvergence) = 9;
-          stage = Stage::AskJacobian;
+      case Stage::EvaluationLimit:
+        if (iv(ivEvaluations) < iv(ivEvaluationLimit) + iv(ivCovarianceEvaluations)) {
+          stage = Stage::ComputeStep;
           break;
         }
-        stage = Stage::ComputeStep;
-        break;
-      }
-
-      case Stage::ComputeStep: {
-        model = iv(ivModel);
-        if (model == 1) {
-          if (iv(ivLmState) < 0) {
-            if (iv(ivLmState) == -1) {
-              qr_factor(nn, n, p, j, lay.rDiagonal, lay.pivot, iv(ivQrError), 0, lay.w);
-            }
-            apply_householder(nn, n, p, j, lay.qtResiduals, iv(ivQrError));
-          }
-          if (iv(ivHessian) <= 0) {
-            iv(ivHessian) = static_cast<std::int16_t>(std::abs(static_cast<int>(iv(ivHessian))));
-            copy_factor(lay, j, nn, p);
-          }
-          lm_step(d, lay.gradient, iv(ivQrError), lay.pivot, iv(ivLmState), p, lay.qtResiduals,
-                  lay.h, lay.step, v, lay.w);
-        } else {
-          if (iv(ivHessian) <= 0) {
-            iv(ivHessian) = static_cast<std::int16_t>(std::abs(static_cast<int>(iv(ivHessian))));
-            augmented_hessian(lay, iv, d, j, n, nn, p);
-          }
-          augmented_step(d, lay.scaledGradient, lay.h, iv(ivAugmentedState), lay.l, p, lay.step,
-                         v, lay.w);
+        set_return_code(iv, EngineCode::EvaluationLimit);
+        if (v(vF) >= v(vF0)) {
+          stage = Stage::Finish;
+          break;
         }
-        if (iv(ivAssess) == 6) {
+        // The last step improved F: take the Jacobian there before ending.
+        set_kept_convergence(iv, EngineCode::EvaluationLimit);
+        stage = Stage::AskJacobian;
+        break;
+
+      case Stage::ComputeStep:
+        model = iv(ivModel);
+        compute_step(lay, d, iv, j, n, nn, p, v);
+        if (assessment(iv) == AssessCode::RecomputeLmax0) {
           stage = Stage::Assess;
           break;
         }
         for (int i = 0; i < p; ++i) x[i] = lay.x0[i] + lay.step[i];
         add_to_counter(iv(ivEvaluations), 1);
-        iv(ivCode) = 1;
+        set_return_code(iv, EngineCode::ComputeResiduals);
         iv(ivTooBig) = 0;
         return;
-      }
 
       case Stage::Assess: {
         assess_step(d, iv, p, lay.step, lay.savedStep, v, x, lay.x0);
-        if (iv(ivSwitchedBack) != 0) {
-          iv(ivHessian) = negative_of(iv(ivHessian));
-          add_to_counter(iv(ivModelTrace), 2);
-          for (int k = 0; k < 9; ++k) v(1 + k) = v(vOtherModel + k);
-        }
+        if (iv(ivSwitchedBack) != 0) restore_model_data(iv, v);
         if (iv(ivRestore) != 0) copy_vector(n, r, lay.savedResiduals);
-        const int l = iv(ivAssess) - 4;
+        const AssessCode code = assessment(iv);
         model = iv(ivModel);
         const bool improved = v(vF) < v(vF0);
-        if (l == 1) {
+        bool accept = false;
+        if (code == AssessCode::Recompute) {
           // Same model, new radius.  Residuals of a failed trial are not kept.
           v(vRadius) = v(vRadiusFactor) * v(vStepNorm);
           if (improved && iv(ivTooBig) == 0) copy_vector(n, lay.savedResiduals, r);
           stage = Stage::EvaluationLimit;
-          break;
-        }
-        if (l == 2) {
+        } else if (code == AssessCode::RecomputeLmax0) {
           v(vRadius) = v(vLmax0);
           stage = Stage::ComputeStep;
-          break;
-        }
-        if (l >= 3) {
-          iv(ivConvergence) = static_cast<std::int16_t>(l);
-          stage = improved ? Stage::Accept : Stage::Converged;
-          break;
-        }
-        // Would the other model have predicted the actual reduction better?
-        const double e = v(vPredictedReduction) - v(vActualReduction);
-        symmetric_times_vector(p, lay.yWork, lay.s, lay.step);
-        double t = 0.5 * dot_product(p, lay.step, lay.yWork);
-        if (model == 1) t = -t;
-        if (v(vFuzz) * std::fabs(e + t) >= std::fabs(e)) {
-          if (l == -3) {
+        } else if (is_convergence(code)) {
+          set_kept_convergence(iv, return_code_for(code));
+          if (!improved) {
+            finish_converged(d, iv, j, n, nn, p, r, v, x);
+            stage = Stage::Finish;
+            break;
+          }
+          accept = true;
+        } else if (!other_model_predicts_better(lay, v, p, model)) {
+          if (code == AssessCode::SwitchOrShrink) {
             v(vRadius) = v(vRadiusFactor) * v(vStepNorm);
             stage = Stage::EvaluationLimit;
           } else {
-            stage = Stage::Accept;
+            accept = true;
           }
-          break;
-        }
-        iv(ivModel) = static_cast<std::int16_t>(3 - iv(ivModel));
-        if (iv(ivModel) == 1) iv(ivAugmentedState) = -1;
-        if (iv(ivModel) == 2 && iv(ivLmState) > 0) iv(ivLmState) = 0;
-        if (l > -2) {
-          stage = Stage::Accept;
-          break;
-        }
-        iv(ivHessian) = negative_of(iv(ivHessian));
-        add_to_counter(iv(ivModelTrace), 2);
-        for (int k = 0; k < 9; ++k) v(vOtherModel + k) = v(1 + k);
-        if (improved) copy_vector(n, lay.savedResiduals, r);
-        stage = Stage::EvaluationLimit;
-        break;
-      }
-
-      case Stage::Accept: {
-        iv(ivCovarianceResult) = 0;
-        // yWork := J(X0)^T R(X).
-        if (iv(ivLmState) < 0) {
-          for (int i = 1; i <= p; ++i) lay.yWork[i - 1] = dot_product(n, column(j, nn, i), r);
         } else {
-          copy_vector(n, lay.qtResiduals, r);
-          apply_householder(nn, n, p, j, lay.qtResiduals, iv(ivQrError));
-          r_multiply(3, lay.pivot, j, nn, p, lay.rDiagonal, lay.qtResiduals, lay.yWork,
-                     lay.savedStep);
-        }
-        if (iv(ivAssess) == 3) {
-          // The model Hessian times the step, for the gradient tests.
-          if (model == 1) {
-            r_multiply(2, lay.pivot, j, nn, p, lay.rDiagonal, lay.step, lay.savedStep, lay.x0);
+          switch_model(iv);
+          if (code >= AssessCode::AcceptTestGradient) {
+            accept = true;
           } else {
-            if (iv(ivHessian) <= 0) {
-              // H holds the other model's data after a switch back: rebuild it.
-              iv(ivHessian) =
-                  static_cast<std::int16_t>(std::abs(static_cast<int>(iv(ivHessian))));
-              augmented_hessian(lay, iv, d, j, n, nn, p);
-            }
-            for (int i = 0; i < p; ++i) lay.x0[i] = d[i] * lay.step[i];
-            symmetric_times_vector(p, lay.savedStep, lay.h, lay.x0);
-            for (int i = 0; i < p; ++i) lay.savedStep[i] *= d[i];
+            keep_model_data(iv, v);
+            if (improved) copy_vector(n, lay.savedResiduals, r);
+            stage = Stage::EvaluationLimit;
           }
         }
+        if (!accept) break;
+        iv(ivCovarianceResult) = 0;
+        keep_step_data(lay, d, iv, j, n, nn, p, r, model);
         stage = Stage::AskJacobian;
         break;
       }
@@ -433,44 +492,8 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
       case Stage::AskJacobian:
         add_to_counter(iv(ivGradientCount), 1);
         copy_vector(p, lay.w, lay.gradient);
-        iv(ivCode) = 2;
+        set_return_code(iv, EngineCode::ComputeJacobian);
         return;
-
-      case Stage::Secant: {
-        double* w = lay.w;
-        for (int i = 0; i < p; ++i) w[i] = lay.gradient[i] - w[i];  // G(X) - G(X0)
-        if (iv(ivAssess) == 3) {
-          for (int i = 0; i < p; ++i) lay.savedStep[i] = (lay.savedStep[i] - w[i]) / d[i];
-          if (norm2(p, lay.savedStep) <= v(vScaledGradientNorm) * v(vTuner4) ||
-              dot_product(p, lay.gradient, lay.step) < v(vGradientStep) * v(vTuner5)) {
-            v(vRadiusFactor) = v(vIncfac);
-          }
-        }
-        for (int i = 0; i < p; ++i) lay.yWork[i] = lay.gradient[i] - lay.yWork[i];
-        symmetric_times_vector(p, lay.savedStep, lay.s, lay.step);
-        const double t1 = std::fabs(dot_product(p, lay.step, lay.savedStep));
-        const double t = std::fabs(dot_product(p, lay.step, lay.yWork));
-        v(vSecantSize) = t < t1 ? t / t1 : 1.0;
-        update_secant(lay.s, v(vCosmin), p, v(vSecantSize), lay.step, lay.savedStep, lay.x0, w,
-                      v(vSecantWeight), lay.yWork);
-        iv(ivCode) = 2;
-        stage = Stage::Loop;
-        break;
-      }
-
-      case Stage::Converged: {
-        const bool noRequest = iv(ivCovarianceRequest) == 0 && iv(ivCovariancePrint) == 0;
-        if (!(noRequest || iv(ivCovarianceResult) != 0 || iv(ivConvergence) >= 7)) {
-          iv(ivPhase) = 0;
-          int code = 0;
-          compute_covariance(code, d, iv, j, n, nn, p, r, v, x);
-          iv(ivPhase) = static_cast<std::int16_t>(iv(ivIterations) == 0 ? -1 : 0);
-        }
-        iv(ivCode) = iv(ivConvergence);
-        iv(ivConvergence) = 0;
-        stage = Stage::Finish;
-        break;
-      }
 
       case Stage::Finish:
         iteration_summary(d, iv, p, v, x);

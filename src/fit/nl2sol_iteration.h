@@ -10,12 +10,11 @@
 // model that would have predicted the actual reduction better.
 //
 // iterate works by reverse communication: it never calls the residual
-// routine; it returns with IV(1) = 1 (compute R at X) or 2 (compute J at X)
-// and is called again once that is done.  Any other IV(1) ends the run.
+// routine; it returns with IV(1) = ComputeResiduals (R at X) or
+// ComputeJacobian (J at X) and is called again once that is done.  Any
+// other IV(1) ends the run.
 // solve_least_squares (in solve_least_squares.h) is the caller QARTO uses.
 #pragma once
-
-#include <functional>
 
 #include "fit/engine_arrays.h"
 
@@ -34,12 +33,6 @@ void update_scale(double* d, IntegerArray iv, const double* j, int n, int nn, in
 void update_secant(double* s, double cosmin, int p, double size, const double* step, double* u,
                    double* w, const double* y0, double& wscale, const double* y);
 
-// The hook the display of each iteration is reached through: called at the
-// start of every iteration and once when the run finishes (not after a failed
-// input check), when IV(21) != 0 and 2 <= IV(1) <= 15.  The engine prints
-// nothing of its own.
-using IterationDisplay = std::function<void(IntegerArray iv, RealArray v)>;
-
-// The fit driver installs its display; an empty function removes it.
-void set_iteration_display(IterationDisplay display);
+// Calls the iteration display of the engine's hooks (engine_hooks.h) when
+// IV(21) != 0 and ComputeJacobian <= IV(1) <= JacobianFailed.
 void iteration_summary(const double* d, IntegerArray iv, int p, RealArray v, const double* x);

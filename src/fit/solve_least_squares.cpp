@@ -1,8 +1,10 @@
 // solve_least_squares.cpp - the finite-difference entry of the engine.
 #include "fit/solve_least_squares.h"
 
+#include <cassert>
 #include <cmath>
 
+#include "fit/engine_codes.h"
 #include "fit/engine_state.h"
 #include "fit/linear_algebra.h"
 #include "fit/nl2sol_iteration.h"
@@ -37,7 +39,7 @@ bool difference_jacobian(std::int16_t n, std::int16_t p, double* x,
       h = -0.5 * h;
       if (std::fabs(h) >= step_floor()) continue;
       x[k - 1] = xk;
-      iv(ivCode) = 15;
+      set_return_code(iv, EngineCode::JacobianFailed);
       iteration_summary(d, iv, p, v, x);
       return false;
     }
@@ -53,7 +55,7 @@ void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
                          const ResidualRoutine& residuals, std::int16_t* ivBase, double* vBase) {
   IntegerArray iv{ivBase};
   RealArray v{vBase};
-  if (iv(ivCode) == 0) set_defaults(iv, v);
+  if (return_code(iv) == EngineCode::SetDefaults) set_defaults(iv, v);
   // Counts the layout cannot hold are rejected (by the input check, with its
   // diagnostic) before anything is placed or evaluated.
   const long long pl = p;
@@ -62,6 +64,11 @@ void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
     check_inputs(iv, n, n, p, v);
     return;
   }
+  // From here on the engine keeps to the lengths its layout asks for, and D,
+  // R and J fill V to its last entry.
+  iv.length = iv_length_needed(p);
+  v.length = v_length_needed(n, p);
+  assert(dStart + p + n + static_cast<long long>(n) * p - 1 == v.length);
   iv(ivScale) = static_cast<std::int16_t>(dStart);
   iv(ivResiduals) = static_cast<std::int16_t>(dStart + p);
   iv(ivJacobian) = static_cast<std::int16_t>(dStart + p + n);
@@ -79,7 +86,7 @@ void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
   std::int16_t nf = iv(ivEvaluations);
   residuals(n, p, x, nf, r);
   if (nf == 0) {
-    iv(ivCode) = 13;
+    set_return_code(iv, EngineCode::StartNotComputable);
     iteration_summary(d, iv, p, v, x);
     return;
   }
@@ -87,11 +94,11 @@ void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
 
   for (;;) {
     iterate(d, iv, j, n, n, p, r, v, x);
-    if (iv(ivCode) == 1) {
+    if (return_code(iv) == EngineCode::ComputeResiduals) {
       nf = iv(ivEvaluations);
       residuals(n, p, x, nf, r);
       if (nf == 0) iv(ivTooBig) = 1;
-    } else if (iv(ivCode) == 2) {
+    } else if (return_code(iv) == EngineCode::ComputeJacobian) {
       if (!difference_jacobian(n, p, x, residuals, iv, v, d, r, j)) return;
     } else {
       return;

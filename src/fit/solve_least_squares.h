@@ -9,9 +9,9 @@
 // 1000 epsilon.
 //
 // Setting up a fit: size IV and V with iv_length_needed / v_length_needed
-// (engine_arrays.h), call set_defaults (IV(1) = 12), override options by
+// (engine_arrays.h), call set_defaults (IV(1) = FreshStart), override options by
 // subscript, then call solve_least_squares.  On return IV(1) holds the
-// engine's return code (stop_code_for in assess_step.h maps it), x the best
+// engine's return code (EngineCode; stop_code_for in engine_codes.h maps it), x the best
 // point, V(10) its F = half the sum of squares, IV(31) the iterations and
 // IV(26) the covariance result (compute_covariance in covariance.h).
 #pragma once
@@ -27,6 +27,7 @@
 using ResidualRoutine =
     std::function<void(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r)>;
 
-// Runs a whole fit.  IV(1) must be 12 (defaults set) or 0 (defaults set here).
+// Runs a whole fit.  IV(1) must be FreshStart (defaults set) or SetDefaults
+// (defaults set here).
 void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
                          const ResidualRoutine& residuals, std::int16_t* iv, double* v);

@@ -16,6 +16,8 @@
 // within [Delta(1 + PHMNFC), Delta(1 + PHMXFC)], or take the Newton step when
 // it is short enough, and both restart cheaply for a new radius from what
 // they leave in their work vector W (and L): the main iteration relies on that.
+// The steps are in lm_step.cpp and augmented_step.cpp, what they share in
+// step_memory.h, the estimator in smallest_singular_value.cpp.
 #pragma once
 
 #include <cstdint>

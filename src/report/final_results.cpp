@@ -14,6 +14,7 @@
 #include "report/matrices.h"
 #include "report/output_data.h"
 #include "base/computation_arrays.h"
+#include "report/stop_reason.h"
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/run_state.h"

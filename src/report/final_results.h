@@ -3,7 +3,7 @@
 // sections, in their fixed order.
 #pragma once
 
-#include "fit/assess_step.h"
+#include "fit/engine_codes.h"
 
 // The program's version number in the results heading.
 constexpr double QARTO_VERSION = 3.4;

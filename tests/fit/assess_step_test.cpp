@@ -1,15 +1,13 @@
-// assess_step_test.cpp - step assessment, convergence codes and stop texts.
+// assess_step_test.cpp - step assessment, convergence codes and stop codes.
 #include "fit/assess_step.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "fit/engine_codes.h"
 #include "fit/linear_algebra.h"
-#include "platform/console.h"
-#include "base/run_state.h"
 
 namespace {
 
@@ -110,41 +108,35 @@ TEST(AssessStep, ConvergenceCodes) {
   }
 }
 
-TEST(StopCodes, MapEngineCodesAndWriteTheirTexts) {
+TEST(StopCodes, MapEngineCodes) {
   const struct {
     int engine;
     StopCode stop;
-    const char* text;
   } cases[] = {
-      {3, 5, "Parameter convergence.\n"},
-      {4, 4, "Relative function convergence.\n"},
-      {5, 6, "Both parameter and relative function convergence.\n"},
-      {6, 3, "Absolute function convergence.\n"},
-      {7, 2, "Singular convergence.  Mutually dependent parameters?\n"},
-      {8, 1, "False convergence. (Answers may not be correct.)\n"},
-      {9, -1, "Function did not converge before iteration limit reached.\n"},
-      {10, -1, "Function did not converge before iteration limit reached.\n"},
-      {13, -2, "Function cannot be computed at starting parameter values.\n"},
-      {15, -4, "Jacobian could not be computed.\n"},
-      {16, -3, "Bad parameter values.\n"},
-      {32, -3, "Bad parameter values.\n"},
-      {14, -3, "Bad parameter values.\n"},
+      {3, StopCode::ParameterConvergence},
+      {4, StopCode::RelativeFunctionConvergence},
+      {5, StopCode::BothConvergence},
+      {6, StopCode::AbsoluteFunctionConvergence},
+      {7, StopCode::SingularConvergence},
+      {8, StopCode::FalseConvergence},
+      {9, StopCode::IterationLimit},
+      {10, StopCode::IterationLimit},
+      {13, StopCode::StartNotComputable},
+      {15, StopCode::JacobianFailed},
+      {16, StopCode::BadParameterValues},
+      {32, StopCode::BadParameterValues},
+      {14, StopCode::BadParameterValues},
   };
-  reset_run_state();
   for (const auto& c : cases) {
-    EXPECT_EQ(stop_code_for(c.engine), c.stop) << c.engine;
-    std::string screen;
-    set_screen_capture(&screen);
-    write_stop_reason(c.stop);
-    set_screen_capture(nullptr);
-    EXPECT_EQ(screen, std::string("Stopped due to: ") + c.text) << c.engine;
+    EXPECT_EQ(stop_code_for(static_cast<EngineCode>(c.engine)), c.stop) << c.engine;
   }
-  for (StopCode silent : {StopCode{0}, StopCode{7}, StopCode{-9}}) {
-    std::string screen;
-    set_screen_capture(&screen);
-    write_stop_reason(silent);
-    set_screen_capture(nullptr);
-    EXPECT_EQ(screen, "Stopped due to: ") << silent;
+  // The stop codes keep their signed values: >= 1 converged in some sense.
+  EXPECT_EQ(static_cast<int>(StopCode::FalseConvergence), 1);
+  EXPECT_EQ(static_cast<int>(StopCode::BothConvergence), 6);
+  EXPECT_EQ(static_cast<int>(StopCode::JacobianFailed), -4);
+  for (int stop = -4; stop <= 6; ++stop) {
+    if (stop == 0) continue;
+    EXPECT_EQ(converged(static_cast<StopCode>(stop)), stop >= 1) << stop;
   }
 }
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "fit/engine_hooks.h"
+#include "fit/linear_algebra.h"
 
 namespace {
 
@@ -55,46 +56,69 @@ TEST(SetDefaults, StoresTheOptionDefaultsAndNothingElse) {
   EXPECT_EQ(a.v(46), -7.0);
 }
 
+// Installs an input-report hook that records what the check rejects.
+struct RecordedInputs {
+  std::vector<InputDiagnostic> seen;
+  RecordedInputs() {
+    set_engine_hooks({nullptr, [this](const InputDiagnostic& d) { seen.push_back(d); }});
+  }
+  ~RecordedInputs() { set_engine_hooks({}); }
+};
+
 struct CheckCase {
   const char* what;
   int n, nn, p;
   int slot;  // V entry to change, 0 for none
   double value;
   int want;  // IV(1) afterwards
-  std::string screen;
+  // The one diagnostic expected, when the check fails: the option's name and range.
+  const char* name;
+  double lower, upper;
 };
 
 TEST(CheckInputs, RejectsBadSizesAndOptionsWithTheirDiagnostic) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   const CheckCase cases[] = {
-      {"valid", 10, 10, 3, 0, 0, 12, ""},
-      {"N below P", 2, 2, 3, 0, 0, 16,
-       "\n///// BAD NN, N, OR P... NN =    2, N =    2, P =    3\n"},
-      {"no parameters", 5, 5, 0, 0, 0, 16,
-       "\n///// BAD NN, N, OR P... NN =    5, N =    5, P =    0\n"},
-      {"NN below N", 6, 5, 2, 0, 0, 16,
-       "\n///// BAD NN, N, OR P... NN =    5, N =    6, P =    2\n"},
-      {"RFCTOL at its lower bound", 10, 10, 3, 32, 1e-15, 12, ""},
-      {"RFCTOL at its upper bound", 10, 10, 3, 32, 0.1, 12, ""},
-      {"RFCTOL above", 10, 10, 3, 32, 0.11, 32,
-       "\n/////  RFCTOL.... V(32) = 1.100E-001 SHOULD BE BETWEEN 1.000E-015 AND 1.000E-001\n"},
-      {"DINIT below", 10, 10, 3, 38, -11, 38,
-       "\n/////  DINIT..... V(38) =-1.100E+001 SHOULD BE BETWEEN-1.000E+001 AND 1.000E+307\n"},
-      {"NaN FUZZ", 10, 10, 3, 45, std::numeric_limits<double>::quiet_NaN(), 45, "NAN"},
+      {"valid", 10, 10, 3, 0, 0, 12, nullptr, 0, 0},
+      {"N below P", 2, 2, 3, 0, 0, 16, "", 0, 0},
+      {"no parameters", 5, 5, 0, 0, 0, 16, "", 0, 0},
+      {"NN below N", 6, 5, 2, 0, 0, 16, "", 0, 0},
+      {"RFCTOL at its lower bound", 10, 10, 3, 32, 1e-15, 12, nullptr, 0, 0},
+      {"RFCTOL at its upper bound", 10, 10, 3, 32, 0.1, 12, nullptr, 0, 0},
+      {"RFCTOL above", 10, 10, 3, 32, 0.11, 32, "RFCTOL", 1e-15, 0.1},
+      {"DINIT below", 10, 10, 3, 38, -11, 38, "DINIT", -10, 1e307},
+      {"NaN FUZZ", 10, 10, 3, 45, nan, 45, "FUZZ", 1.01, 100},
   };
   for (const CheckCase& c : cases) {
     Arrays a;
     set_defaults(a.iv, a.v);
     if (c.slot != 0) a.v(c.slot) = c.value;
-    std::string screen;
-    set_screen_capture(&screen);
+    RecordedInputs recorded;
     check_inputs(a.iv, c.n, c.nn, c.p, a.v);
-    set_screen_capture(nullptr);
     EXPECT_EQ(a.iv(ivCode), c.want) << c.what;
-    if (c.screen == "NAN") {
-      EXPECT_EQ(screen.rfind("\n/////  FUZZ...... V(45) =", 0), 0u) << screen;
-    } else {
-      EXPECT_EQ(screen, c.screen) << c.what;
+    if (c.name == nullptr) {
+      EXPECT_TRUE(recorded.seen.empty()) << c.what;
+      continue;
     }
+    ASSERT_EQ(recorded.seen.size(), 1u) << c.what;
+    const InputDiagnostic& d = recorded.seen[0];
+    EXPECT_EQ(d.nn, c.nn) << c.what;
+    EXPECT_EQ(d.n, c.n) << c.what;
+    EXPECT_EQ(d.p, c.p) << c.what;
+    if (c.slot == 0) {
+      EXPECT_TRUE(d.badSizes) << c.what;
+      continue;
+    }
+    EXPECT_FALSE(d.badSizes) << c.what;
+    EXPECT_EQ(d.slot, c.slot) << c.what;
+    EXPECT_EQ(std::string(d.name), c.name) << c.what;
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(d.value)) << c.what;
+    } else {
+      EXPECT_EQ(d.value, c.value) << c.what;
+    }
+    EXPECT_EQ(d.lower, c.lower) << c.what;
+    EXPECT_EQ(d.upper, c.upper) << c.what;
   }
 }
 
@@ -103,26 +127,37 @@ TEST(CheckInputs, ReportsEveryBadOptionAndKeepsTheLast) {
   set_defaults(a.iv, a.v);
   a.v(19) = 2.0;
   a.v(45) = 0.5;
-  std::string screen;
-  set_screen_capture(&screen);
-  check_inputs(a.iv, 10, 10, 2, a.v);
-  set_screen_capture(nullptr);
-  EXPECT_EQ(a.iv(ivCode), 45);
-  EXPECT_EQ(screen,
-            "\n/////  EPSLON.... V(19) = 2.000E+000 SHOULD BE BETWEEN 1.000E-003 AND 9.000E-001\n"
-            "\n/////  FUZZ...... V(45) = 5.000E-001 SHOULD BE BETWEEN 1.010E+000 AND 1.000E+002\n");
+  {
+    RecordedInputs recorded;
+    check_inputs(a.iv, 10, 10, 2, a.v);
+    EXPECT_EQ(a.iv(ivCode), 45);
+    ASSERT_EQ(recorded.seen.size(), 2u);
+    EXPECT_EQ(recorded.seen[0].slot, 19);
+    EXPECT_EQ(std::string(recorded.seen[0].name), "EPSLON");
+    EXPECT_EQ(recorded.seen[0].value, 2.0);
+    EXPECT_EQ(recorded.seen[0].lower, 0.001);
+    EXPECT_EQ(recorded.seen[0].upper, 0.9);
+    EXPECT_EQ(recorded.seen[1].slot, 45);
+    EXPECT_EQ(std::string(recorded.seen[1].name), "FUZZ");
+  }
 
   // With the print unit 0 the check is silent but fails all the same.
   Arrays quiet;
   set_defaults(quiet.iv, quiet.v);
   quiet.iv(ivPrintUnit) = 0;
   quiet.v(19) = 2.0;
-  screen.clear();
-  set_screen_capture(&screen);
+  RecordedInputs recorded;
   check_inputs(quiet.iv, 10, 10, 2, quiet.v);
-  set_screen_capture(nullptr);
   EXPECT_EQ(quiet.iv(ivCode), 19);
-  EXPECT_EQ(screen, "");
+  EXPECT_TRUE(recorded.seen.empty());
+
+  // Without a hook it fails as well.
+  set_engine_hooks({});
+  Arrays unheard;
+  set_defaults(unheard.iv, unheard.v);
+  unheard.v(19) = 2.0;
+  check_inputs(unheard.iv, 10, 10, 2, unheard.v);
+  EXPECT_EQ(unheard.iv(ivCode), 19);
 }
 
 TEST(CheckInputs, KeepsTheDefaultsAndTheSizesSeen) {
@@ -138,6 +173,22 @@ TEST(CheckInputs, KeepsTheDefaultsAndTheSizesSeen) {
   EXPECT_EQ(a.iv(45), 9);
   EXPECT_EQ(a.iv(46), 11);
   EXPECT_EQ(a.iv(47), 4);
+}
+
+TEST(ArrayViews, DebugBuildsCheckSubscriptsAgainstAKnownLength) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are off in this build";
+#else
+  std::vector<double> store(5, 0.0);
+  RealArray v{store.data(), 5};
+  EXPECT_EQ(v.at(6), store.data() + 5);  // one past the end, for an empty area
+  EXPECT_DEATH(v(6), "");
+  EXPECT_DEATH(v(0), "");
+  std::vector<std::int16_t> ivStore(3, 0);
+  IntegerArray iv{ivStore.data(), 3};
+  EXPECT_DEATH(iv(4), "");
+  EXPECT_DEATH(packed_index(2, 3), "");
+#endif
 }
 
 TEST(ArrayLengths, FollowTheLayout) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -244,6 +245,71 @@ TEST(RelativeDistance, ScaledLargestChangeOverLargestSize) {
   EXPECT_DOUBLE_EQ(relative_distance(2, d, x, x0), 1.0 / 12.0);
   const double zero[] = {0, 0};
   EXPECT_EQ(relative_distance(2, d, zero, zero), 0.0);
+}
+
+TEST(DampedQrSolve, SolvesTheDampedNormalEquationsInPivotedOrder) {
+  // R upper triangular (as the packed lower triangle of R^T), Q = I, so the
+  // damped system in pivoted coordinates is
+  // (R^T R + alpha diag(D(pivot(i))^2)) x = R^T qtr.
+  const int p = 3;
+  const double upper[3][3] = {{2, -1, 0.5}, {0, 1.5, 1}, {0, 0, -0.75}};
+  std::vector<double> r(p * (p + 1) / 2);
+  for (int i = 1; i <= p; ++i) {
+    for (int k = 1; k <= i; ++k) r[packed_index(i, k)] = upper[k - 1][i - 1];
+  }
+  const std::vector<double> qtr = {1, -2, 0.5};
+  const std::vector<double> d = {0.5, 2.0, 1.5};
+  const std::vector<std::int16_t> pivot = {2, 3, 1};
+  for (double alpha : {0.0, 0.3, 4.0}) {
+    std::vector<double> factor(r.size()), res(p), row(p);
+    damped_qr_solve(p, r.data(), qtr.data(), d.data(), pivot.data(), std::sqrt(alpha),
+                    factor.data(), res.data(), row.data());
+    std::vector<double> a(p * p, 0.0), b(p, 0.0);
+    for (int i = 0; i < p; ++i) {
+      for (int k = 0; k < p; ++k) {
+        for (int m = 0; m < p; ++m) a[i * p + k] += upper[m][i] * upper[m][k];
+        b[i] += upper[k][i] * qtr[k];
+      }
+      const double di = d[pivot[i] - 1];
+      a[i * p + i] += alpha * di * di;
+    }
+    const std::vector<double> want = dense_solve(a, b);
+    for (int i = 0; i < p; ++i) EXPECT_NEAR(res[i], want[i], 1e-13) << alpha << " " << i;
+    // The new factor's R^T R is the damped matrix itself.
+    for (int i = 1; i <= p; ++i) {
+      for (int k = 1; k <= p; ++k) {
+        double t = 0;
+        for (int m = 1; m <= std::min(i, k); ++m) {
+          t += factor[packed_index(i, m)] * factor[packed_index(k, m)];
+        }
+        EXPECT_NEAR(t, a[(i - 1) * p + (k - 1)], 1e-13) << alpha << " " << i << "," << k;
+      }
+    }
+  }
+}
+
+TEST(GerschgorinBounds, LieBetweenThePlainDiscsAndTheEigenvalues) {
+  // [[4, 1, 0], [1, 3, 1], [0, 1, 2]] has the eigenvalues 3 - sqrt(3), 3 and
+  // 3 + sqrt(3); its plain Gerschgorin discs reach from 1 to 5.  The diagonal
+  // is passed apart: the packed matrix's own diagonal is not read.
+  const std::vector<double> h = {-99, 1, -99, 0, 1, -99};
+  const std::vector<double> diag = {4, 3, 2};
+  std::vector<double> rowSum(3);
+  double smallest = 0;
+  double largest = 0;
+  gerschgorin_bounds(3, h.data(), diag.data(), rowSum.data(), smallest, largest);
+  EXPECT_EQ(rowSum, (std::vector<double>{1, 2, 1}));
+  EXPECT_GE(smallest, 1.0);
+  EXPECT_LE(smallest, 3 - std::sqrt(3.0));
+  EXPECT_GE(largest, 3 + std::sqrt(3.0));
+  EXPECT_LE(largest, 5.0);
+
+  // A diagonal matrix: the bounds are its extreme entries.
+  const std::vector<double> zeros(6, 0.0);
+  const std::vector<double> diagonal = {-1.5, 7, 2};
+  gerschgorin_bounds(3, zeros.data(), diagonal.data(), rowSum.data(), smallest, largest);
+  EXPECT_EQ(smallest, -1.5);
+  EXPECT_EQ(largest, 7.0);
 }
 
 }  // namespace

@@ -7,13 +7,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "engine_test_support.h"
 #include "fit/engine_state.h"
 #include "fit/linear_algebra.h"
-#include "platform/console.h"
+#include "fit/engine_hooks.h"
 
 namespace {
 
@@ -39,15 +38,18 @@ struct SummaryCall {
   double f;
 };
 
-// Installs a display that records every call of the summary hook.
+// Installs hooks that record every call of the summary hook and every
+// rejected input.
 struct RecordingDisplay {
   std::vector<SummaryCall> calls;
+  std::vector<InputDiagnostic> inputs;
   RecordingDisplay() {
-    set_iteration_display([this](IntegerArray iv, RealArray v) {
-      calls.push_back({iv(ivIterations), iv(ivCode), v(vF)});
-    });
+    set_engine_hooks({[this](IntegerArray iv, RealArray v) {
+                        calls.push_back({iv(ivIterations), iv(ivCode), v(vF)});
+                      },
+                      [this](const InputDiagnostic& d) { inputs.push_back(d); }});
   }
-  ~RecordingDisplay() { set_iteration_display(nullptr); }
+  ~RecordingDisplay() { set_engine_hooks({}); }
 };
 
 TEST(Iterate, SummaryHookSeesEveryIterationAndTheEnd) {
@@ -169,21 +171,24 @@ TEST(Iterate, EvaluationLimitStopsTheFit) {
 
 TEST(Iterate, RejectedInputsStopBeforeTheFirstIteration) {
   RecordingDisplay display;
-  std::string screen;
-  set_screen_capture(&screen);
   EngineFit bad = prepare_fit(14, {250, 5e-4});
   bad.v()(vRfctol) = 0.11;
   run_fit(bad, misra);
   EngineFit tooFew = prepare_fit(1, {1.0, 2.0});
   run_fit(tooFew, [](const double*, double*) { return true; });
-  set_screen_capture(nullptr);
   EXPECT_EQ(bad.code(), 32);
   EXPECT_EQ(tooFew.code(), 16);
   EXPECT_EQ(tooFew.residualCalls, 0);
   EXPECT_TRUE(display.calls.empty());
-  EXPECT_EQ(screen,
-            "\n/////  RFCTOL.... V(32) = 1.100E-001 SHOULD BE BETWEEN 1.000E-015 AND 1.000E-001\n"
-            "\n///// BAD NN, N, OR P... NN =    1, N =    1, P =    2\n");
+  ASSERT_EQ(display.inputs.size(), 2u);
+  EXPECT_FALSE(display.inputs[0].badSizes);
+  EXPECT_EQ(display.inputs[0].slot, 32);
+  EXPECT_EQ(display.inputs[0].value, 0.11);
+  EXPECT_EQ(display.inputs[0].upper, 0.1);
+  EXPECT_TRUE(display.inputs[1].badSizes);
+  EXPECT_EQ(display.inputs[1].nn, 1);
+  EXPECT_EQ(display.inputs[1].n, 1);
+  EXPECT_EQ(display.inputs[1].p, 2);
 }
 
 struct KnownOptimum {

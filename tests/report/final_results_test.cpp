@@ -91,7 +91,7 @@ const std::string kLineResults =
 TEST_F(FinalResults, RegressionListingInItsOrder) {
   compile_line();
   ReportCapture capture;
-  print_final_results(4);
+  print_final_results(StopCode::RelativeFunctionConvergence);
   print_written_files(true);
   capture.finish();
   EXPECT_EQ(capture.listing, kLineResults);
@@ -103,7 +103,7 @@ TEST_F(FinalResults, WithoutScreenEchoOnlyTheListingIsWritten) {
   compile_line();
   runState.screenEcho = false;
   ReportCapture capture;
-  print_final_results(4);
+  print_final_results(StopCode::RelativeFunctionConvergence);
   capture.finish();
   runState.screenEcho = true;
   EXPECT_EQ(capture.listing, kLineResults);
@@ -116,7 +116,7 @@ TEST_F(FinalResults, OptionalSectionsComeAtTheirPlaces) {
   normalCorrelation = 0.9871;
   normalCorrelationValid = true;
   ReportCapture capture;
-  print_final_results(4);
+  print_final_results(StopCode::RelativeFunctionConvergence);
   print_written_files(true);
   capture.finish();
   const std::string parameterFile = compiled.directory + "/par";
@@ -159,7 +159,7 @@ TEST_F(FinalResults, FitWorseThanTheMeanLeavesOutRSquaredButWarns) {
   runSettings.covarianceRequest = 0;
   fitOutcome.covarianceStatus = -1;
   ReportCapture capture;
-  print_final_results(4);
+  print_final_results(StopCode::RelativeFunctionConvergence);
   capture.finish();
   EXPECT_NE(capture.listing.find("Maximum deviation for any observation = 8.25\n"
                                  "\nWarning: Covariance matrix could not be computed because\n"
@@ -183,7 +183,7 @@ TEST_F(FinalResults, AllPointsOnOneSideWarnAfterTheStopReason) {
   compile_line();
   set_computation({1, 3, 6, 7, 10}, {2, 4, 6.5, 7.5, 10.25});
   ReportCapture capture;
-  print_final_results(5);
+  print_final_results(StopCode::ParameterConvergence);
   capture.finish();
   EXPECT_NE(capture.listing.find("Stopped due to: Parameter convergence.\n"
                                  "Warning: All data points are on one side of the curve.\n"
@@ -199,7 +199,7 @@ TEST_F(FinalResults, ConstantInputColumnHasNoSpread) {
   ASSERT_EQ(observationTable.count, 7) << compiled.screen;
   set_computation(std::vector<double>(7), std::vector<double>(7));
   ReportCapture capture;
-  print_final_results(4);
+  print_final_results(StopCode::RelativeFunctionConvergence);
   capture.finish();
   EXPECT_NE(capture.listing.find("         k             0.7             0.7             0.7               0\n"),
             std::string::npos)
@@ -216,7 +216,7 @@ TEST_F(FinalResults, FunctionMinimizationListing) {
   fitOutcome.iterations = 4;
   fitOutcome.objective = 0.0125;
   ReportCapture capture;
-  print_final_results(5);
+  print_final_results(StopCode::ParameterConvergence);
   capture.finish();
   EXPECT_EQ(capture.listing,
             "\n\n   ----  Final Results  ----\n\n"
@@ -243,7 +243,7 @@ TEST_F(FinalResults, FunctionMinimizationPrintsNoCovarianceWarning) {
   runSettings.covarianceRequest = 0;
   fitOutcome.covarianceStatus = -1;
   ReportCapture capture;
-  print_final_results(1);
+  print_final_results(StopCode::FalseConvergence);
   capture.finish();
   EXPECT_EQ(capture.listing.find("Warning"), std::string::npos) << capture.listing;
 }
