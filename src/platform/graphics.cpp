@@ -9,71 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics_clip.h"
 #include "platform/number_format.h"
 
 namespace {
-
-// One typeface of the font file.
-struct Typeface {
-  std::string name;        // the name an option text gives between quotes
-  double height = 16;      // pixels, when the option text gives none
-  double size = 1;         // SVG font size per pixel of height
-  double baseline = 0.8;   // baseline below the top, per pixel of height
-  double advance = 0.6;    // the character width that w asks for, per unit of font size
-  std::string family;      // the SVG font-family list
-};
-
-struct SelectedFont {
-  int typeface = -1;
-  double height = 0;  // pixels
-  double width = 0;   // pixels per character; 0 keeps the typeface's own proportion
-};
-
-using Point = ClipPoint;
-
-struct Screen {
-  std::vector<Typeface> typefaces;
-  SelectedFont font;
-  bool upward = false;
-  int colour = 15;
-  int lineStyle = 3;
-  // Window to pixels: x' = (x - left) * scaleX, y' = 480 - (y - bottom) * scaleY.
-  double left = 0, bottom = SCREEN_HEIGHT, scaleX = 1, scaleY = -1;
-  double x = 0, y = 0;          // current position, window coordinates
-  bool open = false;
-  std::string path;
-  std::string body;             // the picture's elements so far
-  std::vector<Point> polyline;  // the line being drawn, in pixels
-};
-
-Screen screen;
 
 const char* const PALETTE[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA",
                                  "#AA5500", "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF",
                                  "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
 
-Point to_pixels(double x, double y) {
-  return {(x - screen.left) * screen.scaleX, SCREEN_HEIGHT - (y - screen.bottom) * screen.scaleY};
-}
-
 std::string pixel_text(double v) { return format_text("%.2lf", v); }
-
-void flush_polyline() {
-  if (screen.polyline.size() >= 2 && screen.open) {
-    std::string points;
-    for (const Point& p : screen.polyline) {
-      if (!points.empty()) points += ' ';
-      points += pixel_text(p.x) + "," + pixel_text(p.y);
-    }
-    screen.body += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + PALETTE[screen.colour] + "\"";
-    if (screen.lineStyle == 1) screen.body += " stroke-dasharray=\"3 3\"";
-    screen.body += "/>\n";
-  }
-  screen.polyline.clear();
-}
-
-bool same_point(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
 
 // Appends text to `out` as XML character data: valid UTF-8 is copied, any
 // other byte is taken as Latin-1, and control characters become blanks, so
@@ -153,7 +97,7 @@ bool read_field(const std::string& text, double low, double high, double& value)
 }
 
 // "name | height | size | baseline | advance | family"; false for any other line.
-bool read_typeface(const std::string& line, Typeface& face) {
+bool read_typeface(const std::string& line, ScreenTypeface& face) {
   std::vector<std::string> fields;
   std::size_t start = 0;
   for (int k = 0; k < 5; ++k) {
@@ -187,23 +131,36 @@ int read_digits(const std::string& text, std::size_t& pos) {
 
 }  // namespace
 
-void graphics_mode_on(const std::string& picturePath) {
-  screen.open = true;
-  screen.path = picturePath;
-  screen.body.clear();
-  screen.polyline.clear();
-  screen.upward = false;
-  screen.left = 0;
-  screen.bottom = SCREEN_HEIGHT;
-  screen.scaleX = 1;
-  screen.scaleY = -1;
-  screen.x = screen.y = 0;
+void GraphicsScreen::write_polyline() {
+  if (polyline.size() >= 2 && open) {
+    std::string points;
+    for (const ClipPoint& p : polyline) {
+      if (!points.empty()) points += ' ';
+      points += pixel_text(p.x) + "," + pixel_text(p.y);
+    }
+    body += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + PALETTE[colour] + "\"";
+    if (lineStyle == 1) body += " stroke-dasharray=\"3 3\"";
+    body += "/>\n";
+  }
+  polyline.clear();
 }
 
-bool graphics_mode_off() {
-  if (!screen.open) return true;
-  flush_polyline();
-  screen.open = false;
+void GraphicsScreen::break_line() {
+  write_polyline();
+  end_line(window);
+}
+
+void GraphicsScreen::begin_page() {
+  open = true;
+  body.clear();
+  polyline.clear();
+  window = device_window(SCREEN_WIDTH, SCREEN_HEIGHT, true);
+}
+
+bool GraphicsScreen::end_page(const std::string& path) {
+  if (!open) return true;
+  break_line();
+  open = false;
   std::string picture = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   picture += format_text(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
@@ -211,61 +168,52 @@ bool graphics_mode_off() {
       SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH, SCREEN_HEIGHT);
   picture += format_text("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#000000\"/>\n", SCREEN_WIDTH,
                          SCREEN_HEIGHT);
-  picture += screen.body;
+  picture += body;
   picture += "</svg>\n";
-  screen.body.clear();
-  std::FILE* file = std::fopen(screen.path.c_str(), "wb");
+  body.clear();
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   const bool written = std::fwrite(picture.data(), 1, picture.size(), file) == picture.size();
   return std::fclose(file) == 0 && written;
 }
 
-void graphics_set_window(double left, double bottom, double right, double top) {
-  // A window without extent, or one given by values that are not finite, keeps the old one.
-  const double scaleX = SCREEN_WIDTH / (right - left), scaleY = SCREEN_HEIGHT / (top - bottom);
-  if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || !std::isfinite(left) || !std::isfinite(bottom)) return;
-  flush_polyline();
-  screen.left = left;
-  screen.bottom = bottom;
-  screen.scaleX = scaleX;
-  screen.scaleY = scaleY;
+void GraphicsScreen::set_window(double left, double bottom, double right, double top) {
+  if (set_device_window(window, left, bottom, right, top)) break_line();
 }
 
-void graphics_move_to(double x, double y) {
-  screen.x = x;
-  screen.y = y;
+void GraphicsScreen::move_to(double x, double y) {
+  window.x = x;
+  window.y = y;
 }
 
-void graphics_line_to(double x, double y) {
-  Point a = to_pixels(screen.x, screen.y), b = to_pixels(x, y);
-  screen.x = x;
-  screen.y = y;
-  bool startCut = false, endCut = false;
-  if (!clip_segment(a, b, SCREEN_WIDTH, SCREEN_HEIGHT, startCut, endCut)) {
-    flush_polyline();
+void GraphicsScreen::line_to(double x, double y) {
+  ClipPoint a, b;
+  bool joins = false;
+  if (!window_line_to(window, x, y, a, b, joins)) {
+    break_line();
     return;
   }
-  if (startCut || screen.polyline.empty() || !same_point(screen.polyline.back(), a)) {
-    flush_polyline();
-    screen.polyline.push_back(a);
+  if (!joins) {
+    write_polyline();
+    polyline.push_back(a);
   }
-  screen.polyline.push_back(b);
-  if (endCut) flush_polyline();
+  polyline.push_back(b);
+  if (!window.lineOpen) write_polyline();
 }
 
-void graphics_set_colour(int colour) {
-  if (colour < 0 || colour > 15) colour = 15;
-  if (colour != screen.colour) flush_polyline();
-  screen.colour = colour;
+void GraphicsScreen::set_colour(int newColour) {
+  if (newColour < 0 || newColour > 15) newColour = 15;
+  if (newColour != colour) break_line();
+  colour = newColour;
 }
 
-void graphics_set_line_style(int style) {
+void GraphicsScreen::set_line_style(int style) {
   if (style != 1) style = 3;
-  if (style != screen.lineStyle) flush_polyline();
-  screen.lineStyle = style;
+  if (style != lineStyle) break_line();
+  lineStyle = style;
 }
 
-int graphics_load_fonts(const std::string& path) {
+int GraphicsScreen::load_fonts(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return -1;
   std::string line;
@@ -274,15 +222,15 @@ int graphics_load_fonts(const std::string& path) {
   while (std::getline(in, line)) {
     const std::string text = trim(line);
     if (text.empty() || text[0] == '#') continue;
-    Typeface face;
+    ScreenTypeface face;
     if (!read_typeface(text, face)) continue;
-    screen.typefaces.push_back(face);
+    typefaces.push_back(face);
     ++count;
   }
   return count;
 }
 
-int graphics_select_font(const std::string& option) {
+bool GraphicsScreen::select_font(const std::string& option) {
   std::string name;
   bool named = false;
   int height = -1, width = -1;
@@ -291,7 +239,7 @@ int graphics_select_font(const std::string& option) {
     const char c = option[pos];
     if ((c == 't' || c == 'T') && pos + 1 < option.size() && option[pos + 1] == '\'') {
       const std::size_t close = option.find('\'', pos + 2);
-      if (close == std::string::npos) return -1;
+      if (close == std::string::npos) return false;
       name = option.substr(pos + 2, close - pos - 2);
       named = true;
       pos = close + 1;
@@ -312,44 +260,40 @@ int graphics_select_font(const std::string& option) {
       read_digits(option, pos);
     }
   }
-  if (!named || height > SCREEN_HEIGHT || width > SCREEN_WIDTH) return -1;
-  for (std::size_t k = 0; k < screen.typefaces.size(); ++k) {
-    const Typeface& face = screen.typefaces[k];
+  if (!named || height > SCREEN_HEIGHT || width > SCREEN_WIDTH) return false;
+  for (std::size_t k = 0; k < typefaces.size(); ++k) {
+    const ScreenTypeface& face = typefaces[k];
     if (!equal_ignoring_case(face.name, name)) continue;
-    flush_polyline();
-    screen.font.typeface = static_cast<int>(k);
-    screen.font.height = height > 0 ? height : face.height;
-    screen.font.width = width > 0 ? width : 0;
-    return static_cast<int>(k);
+    break_line();
+    font.typeface = static_cast<int>(k);
+    font.height = height > 0 ? height : face.height;
+    font.width = width > 0 ? width : 0;
+    return true;
   }
-  return -1;
+  return false;
 }
 
-void graphics_set_text_upward(bool upward) { screen.upward = upward; }
-
-void graphics_write_text(const std::string& text) {
-  if (!screen.open || screen.font.typeface < 0) return;
-  const Typeface& face = screen.typefaces[static_cast<std::size_t>(screen.font.typeface)];
-  const double fontSize = screen.font.height * face.size;
-  const double stretch = screen.font.width > 0 ? screen.font.width / (face.advance * fontSize) : 1;
-  if (text.empty()) return;
-  const Point at = to_pixels(screen.x, screen.y);
-  // Text far outside the picture cannot be seen; the bound keeps the numbers short.
-  if (!(std::fabs(at.x) <= 10 * SCREEN_WIDTH && std::fabs(at.y) <= 10 * SCREEN_HEIGHT)) return;
-  flush_polyline();
-  std::string element = "<text x=\"0\" y=\"" + pixel_text(screen.font.height * face.baseline) +
+void GraphicsScreen::write_text(const PlacedText& text) {
+  move_to(text.cornerX, text.cornerY);
+  if (!open || font.typeface < 0) return;
+  const ScreenTypeface& face = typefaces[static_cast<std::size_t>(font.typeface)];
+  const double fontSize = font.height * face.size;
+  const double stretch = font.width > 0 ? font.width / (face.advance * fontSize) : 1;
+  if (text.text.empty()) return;
+  const ClipPoint at = to_device(window, window.x, window.y);
+  if (!near_area(window, at)) return;
+  break_line();
+  std::string element = "<text x=\"0\" y=\"" + pixel_text(font.height * face.baseline) +
                         "\" transform=\"translate(" + pixel_text(at.x) + " " + pixel_text(at.y) + ")";
-  if (screen.upward) element += " rotate(-90)";
+  if (text.upward) element += " rotate(-90)";
   if (stretch != 1) element += format_text(" scale(%.4lf 1)", stretch);
   element += "\" font-family=\"";
   append_xml_text(element, face.family);
-  element += "\" font-size=\"" + pixel_text(fontSize) + "\" fill=\"" + PALETTE[screen.colour] +
+  element += "\" font-size=\"" + pixel_text(fontSize) + "\" fill=\"" + PALETTE[colour] +
              "\" xml:space=\"preserve\">";
-  append_xml_text(element, text);
+  append_xml_text(element, text.text);
   element += "</text>\n";
-  screen.body += element;
+  body += element;
 }
 
-void graphics_reset() {
-  screen = Screen{};
-}
+void GraphicsScreen::reset() { *this = GraphicsScreen{}; }

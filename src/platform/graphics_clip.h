@@ -1,5 +1,5 @@
-// graphics_clip.h - cutting line segments to a rectangle, shared by the
-// screen and the printer.
+// graphics_clip.h - cutting line segments to a rectangle, the drawing area
+// of a device's window (device_window.h).
 #pragma once
 
 struct ClipPoint {

@@ -7,6 +7,7 @@
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "lang/symbols.h"
+#include "platform/draw_surface.h"
 #include "plot/plot_engine.h"
 #include "plot/plot_kinds.h"
 #include "base/plot_request.h"
@@ -41,7 +42,8 @@ double curve_x(double lo, double hi, int c) {
 }
 
 // One series of a scatter plot; points outside [lo, hi] are skipped.
-void draw_series(const Symbol* x, const Symbol* y, bool connect, bool noMark, bool triangle, double lo, double hi) {
+void draw_series(DrawSurface& surface, const Symbol* x, const Symbol* y, bool connect, bool noMark, bool triangle,
+                 double lo, double hi) {
   reset_work_values();
   bool drawn = false;
   for (std::int32_t i = 0; i < observationTable.count; ++i) {
@@ -49,12 +51,12 @@ void draw_series(const Symbol* x, const Symbol* y, bool connect, bool noMark, bo
     variable_values_at(x, y, i, xv, yv);
     if (!inside(xv, lo, hi)) continue;
     const double wx = window_x(xv), wy = window_y(yv);
-    if (connect && drawn) line_to(wx, wy);
+    if (connect && drawn) surface.line_to(wx, wy);
     if (!noMark) {
-      if (triangle) draw_triangle_mark(wx, wy);
-      else draw_x_mark(wx, wy);
+      if (triangle) draw_triangle_mark(surface, wx, wy);
+      else draw_x_mark(surface, wx, wy);
     }
-    move_to(wx, wy);
+    surface.move_to(wx, wy);
     drawn = true;
   }
 }
@@ -98,12 +100,12 @@ void draw_function_plot(const PlotRequest& request) {
 
   layout_function_axes(request, CURVE_POINTS, xs.data(), ys.data(), lo, hi, x, y);
   if (!load_plot_fonts()) return;
-  enter_graphics(request);
-  draw_frame(request);
-  if (shows_title(request)) draw_title(request, request.title);
+  DrawSurface& surface = enter_graphics(request);
+  draw_frame(surface, request);
+  if (shows_title(request)) draw_title(surface, request, request.title);
 
   if (y != nullptr && request.showResiduals && computation.predictedValues != nullptr) {
-    select_colour(COLOUR_RESIDUAL, STYLE_DASHED);
+    select_colour(surface, COLOUR_RESIDUAL, STYLE_DASHED);
     reset_work_values();
     for (std::int32_t i = 0; i < observationTable.count; ++i) {
       double xv = 0, yv = 0;
@@ -113,27 +115,27 @@ void draw_function_plot(const PlotRequest& request) {
       if (!(std::fabs(wy - wp) > 0.4)) continue;
       // A gap of 0.2 at the mark and at the curve.
       if (wp >= wy) {
-        move_to(wx, wy + 0.2);
-        line_to(wx, wp - 0.2);
+        surface.move_to(wx, wy + 0.2);
+        surface.line_to(wx, wp - 0.2);
       } else {
-        move_to(wx, wy - 0.2);
-        line_to(wx, wp + 0.2);
+        surface.move_to(wx, wy - 0.2);
+        surface.line_to(wx, wp + 0.2);
       }
     }
   }
   if (y != nullptr) {
-    select_colour(COLOUR_SERIES, STYLE_SOLID);
+    select_colour(surface, COLOUR_SERIES, STYLE_SOLID);
     reset_work_values();
     for (std::int32_t i = 0; i < observationTable.count; ++i) {
       double xv = 0, yv = 0;
       variable_values_at(x, y, i, xv, yv);
-      if (inside(xv, lo, hi)) draw_x_mark(window_x(xv), window_y(yv));
+      if (inside(xv, lo, hi)) draw_x_mark(surface, window_x(xv), window_y(yv));
     }
   }
-  select_colour(COLOUR_CURVE, STYLE_SOLID);
-  move_to(window_x(xs[0]), window_y(ys[0]));
+  select_colour(surface, COLOUR_CURVE, STYLE_SOLID);
+  surface.move_to(window_x(xs[0]), window_y(ys[0]));
   for (int c = 1; c < CURVE_POINTS; ++c) {
-    line_to(window_x(xs[static_cast<std::size_t>(c)]), window_y(ys[static_cast<std::size_t>(c)]));
+    surface.line_to(window_x(xs[static_cast<std::size_t>(c)]), window_y(ys[static_cast<std::size_t>(c)]));
   }
   finish_plot(request);
 }
@@ -154,14 +156,15 @@ void draw_scatter_plot(const PlotRequest& request) {
   }
   layout_scatter_axes(request, horizontal.lo, horizontal.hi, vertical.lo, vertical.hi);
   if (!load_plot_fonts()) return;
-  enter_graphics(request);
-  draw_frame(request);
-  if (shows_title(request)) draw_title(request, request.title);
-  select_colour(COLOUR_SERIES, STYLE_SOLID);
-  draw_series(request.xVar, request.yVar, request.connect, request.noMark, false, horizontal.lo, horizontal.hi);
+  DrawSurface& surface = enter_graphics(request);
+  draw_frame(surface, request);
+  if (shows_title(request)) draw_title(surface, request, request.title);
+  select_colour(surface, COLOUR_SERIES, STYLE_SOLID);
+  draw_series(surface, request.xVar, request.yVar, request.connect, request.noMark, false, horizontal.lo,
+              horizontal.hi);
   if (second) {
-    select_colour(COLOUR_CURVE, STYLE_SOLID);
-    draw_series(request.xVar2, request.yVar2, request.connect2, request.noMark2, true, horizontal.lo,
+    select_colour(surface, COLOUR_CURVE, STYLE_SOLID);
+    draw_series(surface, request.xVar2, request.yVar2, request.connect2, request.noMark2, true, horizontal.lo,
                 horizontal.hi);
   }
   finish_plot(request);

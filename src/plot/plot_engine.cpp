@@ -1,5 +1,5 @@
-// plot_engine.cpp - the fonts, the screen, axis scales, the frame with its
-// axes, grid and titles, marks and the end of a plot, with their printer calls.
+// plot_engine.cpp - the fonts, the plot's devices, axis scales, the frame
+// with its axes, grid and titles, marks and the end of a plot.
 #include "plot/plot_engine.h"
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "platform/number_format.h"
 #include "platform/printer.h"
+#include "platform/surface_list.h"
 #include "plot/draw_plots.h"
 #include "base/plot_request.h"
 #include "base/messages.h"
@@ -50,6 +51,12 @@ constexpr double TITLE_CW = 2.275;
 
 int plotNumber = 0;  // plots drawn in this run; the current one's files carry it
 
+// The run's screen keeps its typefaces from plot to plot.
+GraphicsScreen screen;
+PrintedPage printedPage;
+// What the current plot is drawn on.
+SurfaceList plotSurfaces;
+
 const double MULTIPLIERS[] = {1, 2, 3, 4, 5, 6, 8, 10, 20, 30, 40, 50, 60, 80, 100, 200, 300, 400, 500, 600, 800};
 const std::int16_t MINOR_DIVISIONS[] = {5, 4, 3, 4, 5, 6, 4};  // by the multiplier's leading digit
 
@@ -57,121 +64,102 @@ double top_limit(const PlotRequest& request) {
   return WINDOW_HEIGHT - 0.5 * TH - (shows_title(request) ? 2 * TH : 0);
 }
 
-// Where a text goes on the printed page, which places it by its own font.
-enum TextPlace : std::uint8_t {
-  TP_TITLE,     // centred on anchor x, top at anchor y
-  TP_X_TICK,    // centred on anchor x, top at anchor y
-  TP_Y_TICK,    // right end at anchor x, middle at anchor y
-  TP_Y_TITLE,   // upward, left at anchor x, centred on anchor y
-  TP_Y_LETTER,  // left at anchor x, middle at anchor y
-};
-
 std::string without_leading_blanks(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? "" : text.substr(first);
 }
 
-// Writes text on the screen starting at (x, y), and on the printed page at
-// the place its own metrics give for the anchor.
-void write_text(double x, double y, const std::string& text, bool upward, TextPlace place, double anchorX,
-                double anchorY) {
-  graphics_set_text_upward(upward);
-  graphics_move_to(x, y);
-  graphics_write_text(text);
-  if (upward) graphics_set_text_upward(false);
-  if (!plotFrame.printing) return;
-  const double height = printer_text_height(TH);
-  const double width = printer_text_width(text);
-  double px = anchorX, py = anchorY;
-  switch (place) {
-    case TP_TITLE:
-    case TP_X_TICK: px = anchorX - width / 2, py = anchorY - 0.75 * height; break;
-    case TP_Y_TICK: px = anchorX - width, py = anchorY - 0.35 * height; break;
-    case TP_Y_TITLE: px = anchorX + 0.75 * height, py = anchorY - width / 2; break;
-    case TP_Y_LETTER: px = anchorX, py = anchorY - 0.35 * height; break;
-  }
-  printer_text_upward(upward);
-  printer_move_to(px, py);
-  printer_text(text);
-  if (upward) printer_text_upward(false);
+// A text with its top left corner at (x, y) by our estimate of its size, and
+// with its anchor for a surface that measures the text itself.
+void write_text(DrawSurface& surface, double x, double y, const std::string& text, bool upward, TextAnchor anchor,
+                double anchorX, double anchorY) {
+  surface.write_text({text, upward, x, y, anchorX, anchorY, anchor});
 }
 
-void draw_line(double x0, double y0, double x1, double y1) {
-  move_to(x0, y0);
-  line_to(x1, y1);
+void draw_line(DrawSurface& surface, double x0, double y0, double x1, double y1) {
+  surface.move_to(x0, y0);
+  surface.line_to(x1, y1);
 }
 
-void draw_x_axis(const PlotRequest& request) {
+void draw_x_axis(DrawSurface& surface, const PlotRequest& request) {
   const PlotFrame& f = plotFrame;
   std::vector<double> ticks;
   for (int k = 0; k <= f.xIntervals; ++k) ticks.push_back(f.xMin + k * f.xStep);
   const TickFormat format = tick_format(ticks.data(), static_cast<int>(ticks.size()));
-  if (graphics_select_font(AXIS_FONT) < 0) return;
-  select_colour(COLOUR_AXES, STYLE_SOLID);
+  if (!surface.select_font(AXIS_FONT)) return;
+  select_colour(surface, COLOUR_AXES, STYLE_SOLID);
   const double xLen = TICK_INTERVAL * f.xIntervals, yLen = TICK_INTERVAL * f.yIntervals;
-  if (f.yMin <= 0 && -f.yMin * f.yScale <= yLen) draw_line(f.left, window_y(0), f.left + xLen, window_y(0));
-  draw_line(f.left, f.xAxisY, f.left + xLen, f.xAxisY);
-  draw_line(f.left, f.bottom + yLen, f.left + xLen, f.bottom + yLen);
+  if (f.yMin <= 0 && -f.yMin * f.yScale <= yLen) {
+    draw_line(surface, f.left, window_y(0), f.left + xLen, window_y(0));
+  }
+  draw_line(surface, f.left, f.xAxisY, f.left + xLen, f.xAxisY);
+  draw_line(surface, f.left, f.bottom + yLen, f.left + xLen, f.bottom + yLen);
   double previous = 0;
   for (int k = 0; k <= f.xIntervals; ++k) {
     const double xk = (ticks[static_cast<std::size_t>(k)] - f.xMin) * f.xScale + f.left;
     if (k > 0) {
       for (int m = 1; m < f.xMinor; ++m) {
         const double xm = previous + m * TICK_INTERVAL / f.xMinor;
-        draw_line(xm, f.xAxisY, xm, f.xAxisY - MINOR_TICK);
+        draw_line(surface, xm, f.xAxisY, xm, f.xAxisY - MINOR_TICK);
       }
     }
-    draw_line(xk, f.xAxisY, xk, f.xAxisY - MAJOR_TICK);
+    draw_line(surface, xk, f.xAxisY, xk, f.xAxisY - MAJOR_TICK);
     // The label goes without the blanks that pad it to the format's width,
     // centred on its tick by the width of what is left.
     const std::string label = without_leading_blanks(tick_label(format, ticks[static_cast<std::size_t>(k)]));
     double width = static_cast<double>(label.size()) * CW;
     if (!label.empty() && label[0] == '-') width += 0.5 * CW;
-    write_text(xk + 0.3 * CW - width / 2, f.xAxisY - LABEL_OFFSET, label, false, TP_X_TICK, xk,
-               f.xAxisY - LABEL_OFFSET);
+    write_text(surface, xk + 0.3 * CW - width / 2, f.xAxisY - LABEL_OFFSET, label, false, TextAnchor::TopCentre,
+               xk, f.xAxisY - LABEL_OFFSET);
     previous = xk;
   }
   const std::string title = shown_x_label(request);
   if (!title.empty()) {
     const double length = static_cast<double>(title.size());
     const double top = f.xAxisY - LABEL_OFFSET - TH;
-    write_text(f.left + xLen / 2 - 0.4 * length * CW, top, title, false, TP_X_TICK, f.left + xLen / 2, top);
+    write_text(surface, f.left + xLen / 2 - 0.4 * length * CW, top, title, false, TextAnchor::TopCentre,
+               f.left + xLen / 2, top);
   }
 }
 
-void draw_y_axis(const PlotRequest& request) {
+void draw_y_axis(DrawSurface& surface, const PlotRequest& request) {
   const PlotFrame& f = plotFrame;
   std::vector<double> ticks;
   for (int k = 0; k <= f.yIntervals; ++k) ticks.push_back(f.yMin + k * f.yStep);
   const TickFormat format = tick_format(ticks.data(), static_cast<int>(ticks.size()));
-  if (graphics_select_font(AXIS_FONT) < 0) return;
-  select_colour(COLOUR_AXES, STYLE_SOLID);
+  if (!surface.select_font(AXIS_FONT)) return;
+  select_colour(surface, COLOUR_AXES, STYLE_SOLID);
   const double xLen = TICK_INTERVAL * f.xIntervals, yLen = TICK_INTERVAL * f.yIntervals;
-  if (f.xMin <= 0 && -f.xMin * f.xScale <= xLen) draw_line(window_x(0), f.bottom, window_x(0), f.bottom + yLen);
-  draw_line(f.yAxisX, f.bottom, f.yAxisX, f.bottom + yLen);
-  draw_line(f.left + xLen, f.bottom, f.left + xLen, f.bottom + yLen);
+  if (f.xMin <= 0 && -f.xMin * f.xScale <= xLen) {
+    draw_line(surface, window_x(0), f.bottom, window_x(0), f.bottom + yLen);
+  }
+  draw_line(surface, f.yAxisX, f.bottom, f.yAxisX, f.bottom + yLen);
+  draw_line(surface, f.left + xLen, f.bottom, f.left + xLen, f.bottom + yLen);
   double previous = 0;
   for (int k = 0; k <= f.yIntervals; ++k) {
     const double yk = (ticks[static_cast<std::size_t>(k)] - f.yMin) * f.yScale + f.bottom;
     if (k > 0) {
       for (int m = 1; m < f.yMinor; ++m) {
         const double ym = previous + m * TICK_INTERVAL / f.yMinor;
-        draw_line(f.yAxisX, ym, f.yAxisX - MINOR_TICK, ym);
+        draw_line(surface, f.yAxisX, ym, f.yAxisX - MINOR_TICK, ym);
       }
     }
-    draw_line(f.yAxisX, yk, f.yAxisX - MAJOR_TICK, yk);
+    draw_line(surface, f.yAxisX, yk, f.yAxisX - MAJOR_TICK, yk);
     // Without its padding blanks the label ends where the padded one would.
     const std::string label = without_leading_blanks(tick_label(format, ticks[static_cast<std::size_t>(k)]));
-    write_text(f.yAxisX - LABEL_OFFSET - static_cast<double>(label.size()) * CW, yk + 0.3 * TH, label, false,
-               TP_Y_TICK, f.yAxisX - LABEL_OFFSET, yk);
+    write_text(surface, f.yAxisX - LABEL_OFFSET - static_cast<double>(label.size()) * CW, yk + 0.3 * TH, label,
+               false, TextAnchor::MiddleRight, f.yAxisX - LABEL_OFFSET, yk);
     previous = yk;
   }
   const std::string title = shown_y_label(request);
   if (!title.empty()) {
     const double length = static_cast<double>(title.size());
     const double x = f.yAxisX - f.labelArea, mid = f.bottom + yLen / 2;
-    if (title.size() > 1) write_text(x, mid - 0.35 * length * CW, title, true, TP_Y_TITLE, x, mid);
-    else write_text(x, mid + 0.4 * TH, title, false, TP_Y_LETTER, x, mid);
+    if (title.size() > 1) {
+      write_text(surface, x, mid - 0.35 * length * CW, title, true, TextAnchor::TopCentre, x, mid);
+    } else {
+      write_text(surface, x, mid + 0.4 * TH, title, false, TextAnchor::MiddleLeft, x, mid);
+    }
   }
 }
 
@@ -221,8 +209,27 @@ std::string font_path_from(const std::string& value) {
   return value;
 }
 
+// Pages are at most 1185 dots wide at 150 dots per inch and 1350 at 300;
+// a WIDTH that gives less than one dot leaves no page to print.
+void begin_printed_page() {
+  const bool low = runSettings.printResolution == 1;
+  double width = (low ? 150 : 300) * runSettings.width;
+  const double widest = low ? 1185 : 1350;
+  if (width > widest) width = widest;
+  if (!(width >= 1)) width = 0;
+  const double height = width * 0.7142857142857143;
+  printedPage.begin_page(static_cast<int>(width), static_cast<int>(height), low ? 1 : 2);
+}
+
+// Writes a device's page to the plot's file of its kind.
+void write_page(PageDevice& device) {
+  const std::string path = plot_file_name(runState.listingPath, plotNumber, device.file_extension());
+  if (device.end_page(path)) write_screen_note(format_text("Plot written to %s\n", path.c_str()));
+  else write_screen_note(format_text("Unable to write plot file %s\n", path.c_str()));
+}
+
 bool try_font_file(const std::string& path) {
-  if (!fontsLoaded && graphics_load_fonts(path) > 0) fontsLoaded = true;
+  if (!fontsLoaded && screen.load_fonts(path) > 0) fontsLoaded = true;
   return fontsLoaded;
 }
 
@@ -353,32 +360,21 @@ bool load_plot_fonts() {
     write_report("or put a 'SET QARTO=directory' command in your AUTOEXEC.BAT file.\n");
     return false;
   }
-  graphics_set_colour(2);
+  screen.set_colour(2);
   return true;
 }
 
-void enter_graphics(const PlotRequest& request) {
+DrawSurface& enter_graphics(const PlotRequest& request) {
   ++plotNumber;
-  graphics_mode_on(plot_file_name(runState.listingPath, plotNumber, "svg"));
-  graphics_set_window(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
-  plotFrame.printing = request.print;
-  if (!request.print) return;
-  // Pages are at most 1185 dots wide at 150 dots per inch and 1350 at 300;
-  // a WIDTH that gives less than one dot leaves no page to print.
-  const bool low = runSettings.printResolution == 1;
-  double width = (low ? 150 : 300) * runSettings.width;
-  const double widest = low ? 1185 : 1350;
-  if (width > widest) width = widest;
-  if (!(width >= 1)) width = 0;
-  const double height = width * 0.7142857142857143;
-  printer_begin_page(static_cast<int>(width), static_cast<int>(height), low ? 1 : 2);
-  printer_set_window(0, WINDOW_WIDTH, 0, WINDOW_HEIGHT);
-}
-
-void leave_graphics() {
-  const std::string path = plot_file_name(runState.listingPath, plotNumber, "svg");
-  if (graphics_mode_off()) write_screen_note(format_text("Plot written to %s\n", path.c_str()));
-  else write_screen_note(format_text("Unable to write plot file %s\n", path.c_str()));
+  plotSurfaces.clear();
+  screen.begin_page();
+  plotSurfaces.add(screen);
+  if (request.print) {
+    begin_printed_page();
+    plotSurfaces.add(printedPage);
+  }
+  plotSurfaces.set_window(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
+  return plotSurfaces;
 }
 
 void layout_function_axes(const PlotRequest& request, int count, const double* xs, const double* ys, double xLo,
@@ -417,84 +413,70 @@ void centre_frame(const PlotRequest& request) {
   f.yAxisX = f.left;
 }
 
-void draw_frame(const PlotRequest& request) {
+void draw_frame(DrawSurface& surface, const PlotRequest& request) {
   PlotFrame& f = plotFrame;
-  f.printing = request.print;
   centre_frame(request);
   if (request.grid) {
-    select_colour(COLOUR_GRID, STYLE_DASHED);
+    select_colour(surface, COLOUR_GRID, STYLE_DASHED);
     const double xLen = TICK_INTERVAL * f.xIntervals, yLen = TICK_INTERVAL * f.yIntervals;
     for (int s = 0; s <= f.yIntervals * f.yMinor; ++s) {
       const double y = f.bottom + s * TICK_INTERVAL / f.yMinor;
-      draw_line(f.left, y, f.left + xLen, y);
+      draw_line(surface, f.left, y, f.left + xLen, y);
     }
     for (int s = 0; s <= f.xIntervals * f.xMinor; ++s) {
       const double x = f.left + s * TICK_INTERVAL / f.xMinor;
-      draw_line(x, f.bottom, x, f.bottom + yLen);
+      draw_line(surface, x, f.bottom, x, f.bottom + yLen);
     }
   }
-  draw_x_axis(request);
-  draw_y_axis(request);
+  draw_x_axis(surface, request);
+  draw_y_axis(surface, request);
 }
 
-void draw_title(const PlotRequest& request, const std::string& text) {
+void draw_title(DrawSurface& surface, const PlotRequest& request, const std::string& text) {
   (void)request;
   const std::string title = cut_title(text);
-  if (title.empty() || graphics_select_font(TITLE_FONT) < 0) return;
-  select_colour(COLOUR_TITLE, STYLE_SOLID);
+  if (title.empty() || !surface.select_font(TITLE_FONT)) return;
+  select_colour(surface, COLOUR_TITLE, STYLE_SOLID);
   const double top = WINDOW_HEIGHT - 0.5 * TH;
-  write_text((WINDOW_WIDTH - TITLE_CW * static_cast<double>(title.size())) / 2, top, title, false, TP_TITLE,
-             WINDOW_WIDTH / 2, top);
+  write_text(surface, (WINDOW_WIDTH - TITLE_CW * static_cast<double>(title.size())) / 2, top, title, false,
+             TextAnchor::TopCentre, WINDOW_WIDTH / 2, top);
 }
 
 double window_x(double x) { return (x - plotFrame.xMin) * plotFrame.xScale + plotFrame.left; }
 double window_y(double y) { return (y - plotFrame.yMin) * plotFrame.yScale + plotFrame.bottom; }
 
-void move_to(double x, double y) {
-  graphics_move_to(x, y);
-  if (plotFrame.printing) printer_move_to(x, y);
+void select_colour(DrawSurface& surface, int colour, int lineStyle) {
+  surface.set_colour(colour);
+  surface.set_line_style(lineStyle);
 }
 
-void line_to(double x, double y) {
-  graphics_line_to(x, y);
-  if (plotFrame.printing) printer_line_to(x, y);
-}
-
-void select_colour(int colour, int lineStyle) {
-  graphics_set_colour(colour);
-  graphics_set_line_style(lineStyle);
-  if (plotFrame.printing) printer_line_style(lineStyle);
-}
-
-void draw_x_mark(double x, double y) {
+void draw_x_mark(DrawSurface& surface, double x, double y) {
   const double a = MARK_HALF_WIDTH, b = MARK_HALF_HEIGHT;
-  draw_line(x - a, y + b, x + a, y - b);
-  draw_line(x + a, y + b, x - a, y - b);
+  draw_line(surface, x - a, y + b, x + a, y - b);
+  draw_line(surface, x + a, y + b, x - a, y - b);
 }
 
-void draw_triangle_mark(double x, double y) {
+void draw_triangle_mark(DrawSurface& surface, double x, double y) {
   const double a = MARK_HALF_WIDTH, b = MARK_HALF_HEIGHT;
-  move_to(x - a, y - b);
-  line_to(x, y + b);
-  line_to(x + a, y - b);
-  line_to(x - a, y - b);
+  surface.move_to(x - a, y - b);
+  surface.line_to(x, y + b);
+  surface.line_to(x + a, y - b);
+  surface.line_to(x - a, y - b);
 }
 
 void finish_plot(const PlotRequest& request) {
-  if (request.print) {
-    const std::string path = plot_file_name(runState.listingPath, plotNumber, "ps");
-    if (printer_output_page(path)) write_screen_note(format_text("Plot written to %s\n", path.c_str()));
-    else write_screen_note(format_text("Unable to write plot file %s\n", path.c_str()));
-  }
+  // The printed page is done while the plot is still on the screen.
+  if (request.print) write_page(printedPage);
   if (!request.noPause) wait_for_key();
-  leave_graphics();
-  plotFrame.printing = false;
+  write_page(screen);
+  plotSurfaces.clear();
 }
 
 void reset_plots() {
   fontsLoaded = false;
   plotNumber = 0;
   plotFrame = PlotFrame{};
-  graphics_reset();
-  printer_reset();
+  plotSurfaces.clear();
+  screen.reset();
+  printedPage.reset();
 }

@@ -1,15 +1,18 @@
-// plot_engine.h - what all plots share: the fonts, the graphics screen, axis
-// scales and tick labels, the frame with its axes, grid and titles, point
-// marks, the end of a plot, and the printer calls.
+// plot_engine.h - what all plots share: the fonts, the devices a plot is
+// drawn on, axis scales and tick labels, the frame with its axes, grid and
+// titles, point marks, and the end of a plot.
 //
-// Drawing is done in window coordinates, 140 x 100 units with y upward;
-// plotFrame turns data values into window coordinates.
+// A plot is drawn once, on the surface enter_graphics gives: the screen, and
+// the printed page as well when the plot is printed.  Drawing is done in
+// window coordinates, 140 x 100 units with y upward; plotFrame turns data
+// values into window coordinates.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+struct DrawSurface;
 struct PlotRequest;
 struct Symbol;
 
@@ -39,7 +42,6 @@ struct PlotFrame {
   std::int16_t yIntervals = 0, yMinor = 0;
   double xAxisY = 0, yAxisX = 0;  // set by the centring
   double labelArea = 0;           // left of the frame: vertical tick labels and axis title
-  bool printing = false;
 };
 
 extern PlotFrame plotFrame;
@@ -82,8 +84,9 @@ std::string shown_y_label(const PlotRequest& request);
 std::string plot_file_name(const std::string& listingPath, int number, const char* extension);
 
 bool load_plot_fonts();
-void enter_graphics(const PlotRequest& request);
-void leave_graphics();
+// Begins the plot's pages, the screen's picture and the printed page when the
+// request prints, and gives the surface that draws on all of them.
+DrawSurface& enter_graphics(const PlotRequest& request);
 
 // The frame for points (xs, ys) of which those with x in [xLo, xHi] set the
 // vertical range, widened by the observations of yVar against xVar when both
@@ -95,18 +98,17 @@ void layout_scatter_axes(const PlotRequest& request, double xLo, double xHi, dou
 // Moves the laid-out frame to the middle of the space left for it.
 void centre_frame(const PlotRequest& request);
 // Centring, grid and both axes.
-void draw_frame(const PlotRequest& request);
-void draw_title(const PlotRequest& request, const std::string& text);
+void draw_frame(DrawSurface& surface, const PlotRequest& request);
+void draw_title(DrawSurface& surface, const PlotRequest& request, const std::string& text);
 
 // Window coordinates of a data point.
 double window_x(double x);
 double window_y(double y);
-void move_to(double x, double y);
-void line_to(double x, double y);
 // A colour and the line style for what follows.
-void select_colour(int colour, int lineStyle);
-void draw_x_mark(double x, double y);
-void draw_triangle_mark(double x, double y);
+void select_colour(DrawSurface& surface, int colour, int lineStyle);
+void draw_x_mark(DrawSurface& surface, double x, double y);
+void draw_triangle_mark(DrawSurface& surface, double x, double y);
 
-// Printer page, key wait and the return to text mode.
+// The printed page, the key wait and the screen's picture, each page written
+// to its file.
 void finish_plot(const PlotRequest& request);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+struct DrawSurface;
 struct PlotRequest;
 struct Symbol;
 
@@ -34,6 +35,6 @@ struct NormalScores {
 NormalScores normal_scores(const double* residuals, int count, int parameters);
 
 // X marks at the points (xs[k], ys[k]) whose x lies in [lo, hi].
-void draw_marks(int count, const double* xs, const double* ys, double lo, double hi);
+void draw_marks(DrawSurface& surface, int count, const double* xs, const double* ys, double lo, double hi);
 // The line y = x from x = lo to x = hi.
-void draw_reference_line(double lo, double hi);
+void draw_reference_line(DrawSurface& surface, double lo, double hi);

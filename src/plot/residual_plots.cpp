@@ -9,6 +9,7 @@
 #include "exec/observations.h"
 #include "exec/special_functions.h"
 #include "lang/symbols.h"
+#include "platform/draw_surface.h"
 #include "platform/number_format.h"
 #include "plot/plot_engine.h"
 #include "plot/plot_kinds.h"
@@ -29,17 +30,17 @@ std::vector<double> residuals() {
 
 }  // namespace
 
-void draw_marks(int count, const double* xs, const double* ys, double lo, double hi) {
-  select_colour(COLOUR_SERIES, STYLE_SOLID);
+void draw_marks(DrawSurface& surface, int count, const double* xs, const double* ys, double lo, double hi) {
+  select_colour(surface, COLOUR_SERIES, STYLE_SOLID);
   for (int k = 0; k < count; ++k) {
-    if (inside(xs[k], lo, hi)) draw_x_mark(window_x(xs[k]), window_y(ys[k]));
+    if (inside(xs[k], lo, hi)) draw_x_mark(surface, window_x(xs[k]), window_y(ys[k]));
   }
 }
 
-void draw_reference_line(double lo, double hi) {
-  select_colour(COLOUR_RESIDUAL, STYLE_SOLID);
-  move_to(window_x(lo), window_y(lo));
-  line_to(window_x(hi), window_y(hi));
+void draw_reference_line(DrawSurface& surface, double lo, double hi) {
+  select_colour(surface, COLOUR_RESIDUAL, STYLE_SOLID);
+  surface.move_to(window_x(lo), window_y(lo));
+  surface.line_to(window_x(hi), window_y(hi));
 }
 
 void draw_residual_plot(const PlotRequest& request) {
@@ -59,10 +60,10 @@ void draw_residual_plot(const PlotRequest& request) {
   const int count = static_cast<int>(xs.size());
   layout_function_axes(request, count, xs.data(), rs.data(), range.lo, range.hi, nullptr, nullptr);
   if (!load_plot_fonts()) return;
-  enter_graphics(request);
-  draw_frame(request);
-  if (shows_title(request)) draw_title(request, request.title);
-  draw_marks(count, xs.data(), rs.data(), range.lo, range.hi);
+  DrawSurface& surface = enter_graphics(request);
+  draw_frame(surface, request);
+  if (shows_title(request)) draw_title(surface, request, request.title);
+  draw_marks(surface, count, xs.data(), rs.data(), range.lo, range.hi);
   finish_plot(request);
 }
 
@@ -120,11 +121,13 @@ double draw_normal_plot(const PlotRequest& request) {
   const double lo = e.front(), hi = e.back();
   layout_scatter_axes(request, lo, hi, std::fmin(a.front(), e.front()), std::fmax(a.back(), e.back()));
   if (!load_plot_fonts()) return scores.correlation;
-  enter_graphics(request);
-  draw_frame(request);
-  if (!request.noTitle) draw_title(request, format_text("%s (r=%.3lf)", request.title.c_str(), scores.correlation));
-  draw_reference_line(lo, hi);
-  draw_marks(count, e.data(), a.data(), lo, hi);
+  DrawSurface& surface = enter_graphics(request);
+  draw_frame(surface, request);
+  if (!request.noTitle) {
+    draw_title(surface, request, format_text("%s (r=%.3lf)", request.title.c_str(), scores.correlation));
+  }
+  draw_reference_line(surface, lo, hi);
+  draw_marks(surface, count, e.data(), a.data(), lo, hi);
   finish_plot(request);
   return scores.correlation;
 }

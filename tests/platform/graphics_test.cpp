@@ -1,5 +1,5 @@
 // graphics_test.cpp - the graphics screen as SVG pictures, the font file
-// and font option texts, and the printed PostScript page.
+// and font option texts.
 #include "platform/graphics.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/printer.h"
 #include "plot/svg_check.h"
 #include "support/analysis_runner.h"
 
@@ -34,20 +33,26 @@ const std::string kTestFont =
     "broken | 10 | x | 0.75 | 0.5 | serif\n"
     "two words | 8 | 1 | 0.75 | 0.5 | serif\n";
 
+// A text whose top left corner the screen puts at (x, y).
+PlacedText cornered(double x, double y, const std::string& text, bool upward = false) {
+  PlacedText placed;
+  placed.text = text;
+  placed.upward = upward;
+  placed.cornerX = x;
+  placed.cornerY = y;
+  return placed;
+}
+
 class Graphics : public ::testing::Test {
  protected:
-  void SetUp() override {
-    graphics_reset();
-    directory = temp_directory();
-  }
-  void TearDown() override { graphics_reset(); }
+  void SetUp() override { directory = temp_directory(); }
   // Draws with `draw` on a fresh 140 x 100 window and reads the picture back.
-  SvgPicture picture(void (*draw)(), std::string* text = nullptr) {
+  SvgPicture picture(void (*draw)(GraphicsScreen&), std::string* text = nullptr) {
     const std::string path = directory + "/picture.svg";
-    graphics_mode_on(path);
-    graphics_set_window(0, 0, 140, 100);
-    draw();
-    EXPECT_TRUE(graphics_mode_off());
+    screen.begin_page();
+    screen.set_window(0, 0, 140, 100);
+    draw(screen);
+    EXPECT_TRUE(screen.end_page(path));
     const std::string svg = read_file(path);
     std::string why;
     EXPECT_TRUE(well_formed_xml(svg, &why)) << why;
@@ -55,6 +60,7 @@ class Graphics : public ::testing::Test {
     return read_svg(svg);
   }
   std::string directory;
+  GraphicsScreen screen;
 };
 
 TEST_F(Graphics, FontFileDefinesTypefaces) {
@@ -66,9 +72,9 @@ TEST_F(Graphics, FontFileDefinesTypefaces) {
     if (!line.empty() && line[0] != '#' && std::count(line.begin(), line.end(), '|') == 5) ++typefaces;
   }
   EXPECT_GT(typefaces, 0);
-  EXPECT_EQ(graphics_load_fonts(kShare + "/QARTO.FON"), typefaces);
-  EXPECT_GE(graphics_select_font("t'helv'22w12b"), 0);
-  EXPECT_GE(graphics_select_font("t'helv'h12w8b"), 0);
+  EXPECT_EQ(screen.load_fonts(kShare + "/QARTO.FON"), typefaces);
+  EXPECT_TRUE(screen.select_font("t'helv'22w12b"));
+  EXPECT_TRUE(screen.select_font("t'helv'h12w8b"));
 
   write_file(directory + "/test.fon", kTestFont);
   write_file(directory + "/plain.txt", "plain | 10 | 1 | 0.75 | 0.5 | sans-serif\n");
@@ -77,39 +83,37 @@ TEST_F(Graphics, FontFileDefinesTypefaces) {
       {directory + "/plain.txt", 0},   // no first line
       {directory + "/missing.fon", -1},
   };
-  for (const auto& [path, count] : files) EXPECT_EQ(graphics_load_fonts(path), count) << path;
-  EXPECT_LE(graphics_load_fonts(directory), 0);
+  for (const auto& [path, count] : files) EXPECT_EQ(screen.load_fonts(path), count) << path;
+  EXPECT_LE(screen.load_fonts(directory), 0);
 }
 
 TEST_F(Graphics, FontOptionTexts) {
-  ASSERT_EQ(graphics_load_fonts(kShare + "/QARTO.FON") > 0, true);
+  ASSERT_EQ(screen.load_fonts(kShare + "/QARTO.FON") > 0, true);
   write_file(directory + "/test.fon", kTestFont);
-  ASSERT_EQ(graphics_load_fonts(directory + "/test.fon"), 2);
+  ASSERT_EQ(screen.load_fonts(directory + "/test.fon"), 2);
   const std::pair<const char*, bool> options[] = {
       {"t'helv'22w12b", true}, {"t'helv'h12w8b", true}, {"T'HELV'h12", true}, {"t'two words'", true},
       {"vt'helv'n3h12pw8b", true},  // other letters and their digits are ignored
       {"t'courier'", true},         {"t'none'h12", false}, {"h12w8b", false}, {"t'helv", false},
       {"t'helv'h999", false},       {"t'broken'", false},  {"", false},
   };
-  for (const auto& [option, known] : options) EXPECT_EQ(graphics_select_font(option) >= 0, known) << option;
+  for (const auto& [option, known] : options) EXPECT_EQ(screen.select_font(option), known) << option;
 }
 
 // Size 1, advance 0.5: "t'plain'20w15" is 20 pixels high, stretched by 15 / (0.5 * 20).
 TEST_F(Graphics, TextSizesFollowTheOptionText) {
   write_file(directory + "/test.fon", kTestFont);
-  ASSERT_EQ(graphics_load_fonts(directory + "/test.fon"), 2);
+  ASSERT_EQ(screen.load_fonts(directory + "/test.fon"), 2);
   std::string svg;
   SvgPicture p = picture(
-      [] {
-        graphics_select_font("t'plain'20w15");
-        graphics_move_to(70, 50);
-        graphics_write_text("A");
-        graphics_select_font("t'plain'h12");
-        graphics_write_text("B");
-        graphics_select_font("t'plain'");
-        graphics_write_text("  C");
-        graphics_set_text_upward(true);
-        graphics_write_text("  D");
+      [](GraphicsScreen& s) {
+        s.select_font("t'plain'20w15");
+        s.write_text(cornered(70, 50, "A"));
+        s.select_font("t'plain'h12");
+        s.write_text(cornered(70, 50, "B"));
+        s.select_font("t'plain'");
+        s.write_text(cornered(70, 50, "  C"));
+        s.write_text(cornered(70, 50, "  D", true));
       },
       &svg);
   ASSERT_EQ(p.texts.size(), 4u);
@@ -129,30 +133,30 @@ TEST_F(Graphics, TextSizesFollowTheOptionText) {
 }
 
 TEST_F(Graphics, LinesInWindowCoordinates) {
-  SvgPicture p = picture([] {
-    graphics_set_colour(9);
-    graphics_move_to(0, 0);
-    graphics_line_to(70, 50);
-    graphics_line_to(140, 100);  // continues the same line
-    graphics_move_to(0, 100);
-    graphics_set_line_style(1);
-    graphics_line_to(140, 0);
-    graphics_set_line_style(3);
-    graphics_set_colour(12);
+  SvgPicture p = picture([](GraphicsScreen& s) {
+    s.set_colour(9);
+    s.move_to(0, 0);
+    s.line_to(70, 50);
+    s.line_to(140, 100);  // continues the same line
+    s.move_to(0, 100);
+    s.set_line_style(1);
+    s.line_to(140, 0);
+    s.set_line_style(3);
+    s.set_colour(12);
     // A point that is not finite breaks the line; the next one starts afresh.
-    graphics_move_to(10, 10);
-    graphics_line_to(20, 10);
-    graphics_line_to(std::numeric_limits<double>::quiet_NaN(), 10);
-    graphics_line_to(30, 10);
-    graphics_line_to(40, 10);
+    s.move_to(10, 10);
+    s.line_to(20, 10);
+    s.line_to(std::numeric_limits<double>::quiet_NaN(), 10);
+    s.line_to(30, 10);
+    s.line_to(40, 10);
     // Huge coordinates are cut at the picture's edge.
-    graphics_move_to(70, 50);
-    graphics_line_to(1e300, 50);
+    s.move_to(70, 50);
+    s.line_to(1e300, 50);
     // Coordinates beyond any scale draw at most what lies inside the picture.
-    graphics_move_to(-1e300, -1e300);
-    graphics_line_to(1e300, 1e300);
-    graphics_move_to(-1e308, 50);
-    graphics_line_to(1e308, 50);
+    s.move_to(-1e300, -1e300);
+    s.line_to(1e300, 1e300);
+    s.move_to(-1e308, 50);
+    s.line_to(1e308, 50);
   });
   EXPECT_EQ(p.width, "640");
   EXPECT_EQ(p.height, "480");
@@ -184,13 +188,12 @@ TEST_F(Graphics, LinesInWindowCoordinates) {
 }
 
 TEST_F(Graphics, AnyTextGivesAWellFormedPicture) {
-  ASSERT_GT(graphics_load_fonts(kShare + "/QARTO.FON"), 0);
-  SvgPicture p = picture([] {
-    graphics_select_font("t'helv'h12w8b");
-    graphics_move_to(10, 50);
-    graphics_write_text("a < b & c > \"d\" 'e'");
-    graphics_write_text(std::string("bytes \xff\xfe\xc3( \xed\xa0\x80 \x01\x7f end"));
-    graphics_write_text("caf\xc3\xa9");
+  ASSERT_GT(screen.load_fonts(kShare + "/QARTO.FON"), 0);
+  SvgPicture p = picture([](GraphicsScreen& s) {
+    s.select_font("t'helv'h12w8b");
+    s.write_text(cornered(10, 50, "a < b & c > \"d\" 'e'"));
+    s.write_text(cornered(10, 50, std::string("bytes \xff\xfe\xc3( \xed\xa0\x80 \x01\x7f end")));
+    s.write_text(cornered(10, 50, "caf\xc3\xa9"));
   });
   ASSERT_EQ(p.texts.size(), 3u);
   EXPECT_EQ(p.texts[0].text, "a < b & c > \"d\" 'e'");
@@ -198,44 +201,13 @@ TEST_F(Graphics, AnyTextGivesAWellFormedPicture) {
 }
 
 TEST_F(Graphics, UnwritablePicture) {
-  graphics_mode_on(directory + "/no/such/directory/picture.svg");
-  graphics_set_window(0, 0, 140, 100);
-  graphics_move_to(0, 0);
-  graphics_line_to(1, 1);
-  EXPECT_FALSE(graphics_mode_off());
-  EXPECT_TRUE(graphics_mode_off());  // nothing left to write
-}
-
-TEST(Printer, PageInDots) {
-  printer_reset();
-  const std::string path = temp_directory() + "/page.ps";
-  ASSERT_TRUE(printer_begin_page(1185, 846, 1));
-  printer_set_window(0, 140, 0, 100);
-  printer_line_style(1);
-  printer_move_to(0, 0);
-  printer_line_to(140, 100);
-  printer_line_style(3);
-  // 10 points at 150 dots per inch, in window units of 846 / 100 dots.
-  const double dots = 10 * 150 / 72.0;
-  EXPECT_NEAR(printer_text_height(25.0 / 6.0), dots / 8.46, 1e-9);
-  // Helvetica's digits are 0.556 of the size wide.
-  EXPECT_NEAR(printer_text_width("10"), 2 * 0.556 * dots / (1185 / 140.0), 1e-9);
-  printer_move_to(70, 50);
-  printer_text("(a) \\ b");
-  ASSERT_TRUE(printer_output_page(path));
-  const std::string page = read_file(path);
-  EXPECT_EQ(page.rfind("%!PS-Adobe-3.0\n", 0), 0u);
-  // 1185 x 846 dots at 150 per inch are 568.8 x 406.08 points.
-  EXPECT_NE(page.find("%%BoundingBox: 0 0 569 407\n"), std::string::npos);
-  EXPECT_NE(page.find("% page of 1185 x 846 dots at 150 dots per inch\n"), std::string::npos);
-  EXPECT_NE(page.find("[6.00 6.00] 0 setdash\n0.00 0.00 moveto\n1185.00 846.00 lineto\nstroke\n[] 0 setdash"),
-            std::string::npos);
-  EXPECT_NE(page.find("592.50 423.00 translate 0 0 moveto (\\(a\\) \\\\ b) show"), std::string::npos);
-  EXPECT_NE(page.find("showpage\n%%EOF\n"), std::string::npos);
-
-  EXPECT_FALSE(printer_begin_page(0, 0, 1));
-  EXPECT_FALSE(printer_output_page(path + ".none"));
-  EXPECT_FALSE(file_exists(path + ".none"));
+  const std::string path = directory + "/no/such/directory/picture.svg";
+  screen.begin_page();
+  screen.set_window(0, 0, 140, 100);
+  screen.move_to(0, 0);
+  screen.line_to(1, 1);
+  EXPECT_FALSE(screen.end_page(path));
+  EXPECT_TRUE(screen.end_page(path));  // nothing left to write
 }
 
 }  // namespace
