@@ -8,7 +8,7 @@
 
 #include "platform/recording_surface.h"
 #include "plot/plot_engine.h"
-#include "plot/plot_request.h"
+#include "base/plot_request.h"
 
 namespace {
 
