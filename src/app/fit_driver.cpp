@@ -7,6 +7,7 @@
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "fit/engine_arrays.h"
+#include "fit/engine_start.h"
 #include "app/iteration_trace.h"
 #include "fit/engine_hooks.h"
 #include "fit/solve_least_squares.h"

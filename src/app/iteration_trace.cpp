@@ -10,7 +10,6 @@
 #include "base/run_settings.h"
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "app/fit_driver.h"
 #include "fit/engine_codes.h"
 #include "lang/symbols.h"
 #include "platform/console.h"

@@ -180,15 +180,6 @@ double machine_constant(int k);
 // 1 and 2: the print unit 6; 3: 5; otherwise 0.
 int machine_integer(int k);
 
-// IV(1) := FreshStart, the print and limit options, and V(19..45) := their defaults.
-void set_defaults(IntegerArray iv, RealArray v);
-
-// The fresh-start check: N, NN and P, then every option V(19..45) against its
-// range.  Each failure goes to the input-report hook (engine_hooks.h, when
-// IV(21) is not 0); the last one leaves its code (EngineCode::BadSizes or the
-// option's subscript) in IV(1).
-void check_inputs(IntegerArray iv, int n, int nn, int p, RealArray v);
-
 // Counters in IV stop at the 16-bit range instead of wrapping into wrong values.
 inline void add_to_counter(std::int16_t& counter, int amount) {
   const int value = counter + amount;

@@ -16,6 +16,7 @@
 #include "fit/covariance.h"
 #include "fit/engine_codes.h"
 #include "fit/engine_hooks.h"
+#include "fit/engine_start.h"
 #include "fit/linear_algebra.h"
 #include "fit/trust_region_step.h"
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fit/engine_codes.h"
+#include "fit/engine_start.h"
 #include "fit/engine_state.h"
 #include "fit/linear_algebra.h"
 #include "fit/nl2sol_iteration.h"

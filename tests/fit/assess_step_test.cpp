@@ -1,4 +1,5 @@
 // assess_step_test.cpp - step assessment, convergence codes and stop codes.
+#include "fit/engine_start.h"
 #include "fit/assess_step.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // covariance_test.cpp - the covariance of the estimates against (J^T J)^-1 s^2.
+#include "fit/engine_start.h"
 #include "fit/covariance.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // engine_arrays_test.cpp - machine constants, defaults and the input check.
 #include "fit/engine_arrays.h"
+#include "fit/engine_start.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fit/engine_arrays.h"
+#include "fit/engine_start.h"
 #include "fit/solve_least_squares.h"
 
 namespace engine_test {

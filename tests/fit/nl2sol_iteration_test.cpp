@@ -1,6 +1,7 @@
 // nl2sol_iteration_test.cpp - the main iteration: stop codes, the summary
 // hook, the difference Jacobian, the secant and scale updates, problems with
 // known optima and the reset of the run-wide state.
+#include "fit/engine_start.h"
 #include "fit/nl2sol_iteration.h"
 
 #include <gtest/gtest.h>

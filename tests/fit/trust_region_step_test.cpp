@@ -1,5 +1,6 @@
 // trust_region_step_test.cpp - the Levenberg-Marquardt and augmented-model
 // steps against direct solutions of their damped systems.
+#include "fit/engine_start.h"
 #include "fit/trust_region_step.h"
 
 #include <gtest/gtest.h>
