@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "exec/call_builtin.h"
+#include "functions/builtin_table.h"
 #include "lang/expr_node.h"
 #include "lang/statement_code.h"
 #include "lang/symbols.h"
@@ -250,8 +251,11 @@ Place call(Translator& t, const ExprNode* node) {
       append(t, ST_EXP, places[0]);
       return step_place(t);
     }
-    if (OneArgumentFunction function = one_argument_function(node->function)) {
-      append(t, ST_CALL_DIRECT, places[0]).function = function;
+    // Every function with a run rule is called through it directly; PRINTF
+    // and RETURN need the call node.
+    const BuiltinFunction* row = builtin_of_code(node->function);
+    if (row != nullptr && row->run != nullptr) {
+      append(t, ST_CALL_DIRECT, places[0]).function = row->run;
       return step_place(t);
     }
     Step& step = append(t, ST_CALL_ONE, places[0]);
@@ -577,5 +581,4 @@ void build_flat_program(const Instruction* program) {
   }
   for (const Place& p : t.arguments) flatProgram.arguments.push_back(resolved(flatProgram, p));
   use_register_operands(flatProgram, t);
-  thread_steps(flatProgram);
 }

@@ -17,9 +17,9 @@
 //
 // Common shapes take one step instead of two: a minus sign on a factor
 // (-b * x), a product added or subtracted (a + b * x, each operation still
-// rounded on its own), a constant square or cube, EXP and a few other
-// one-argument functions called directly, the model statement that ends
-// the program.  An operand that is the value of the step just before is
+// rounded on its own), a constant square or cube, a one-argument function
+// called straight through the run rule of its row (EXP inline), the model
+// statement that ends the program.  An operand that is the value of the step just before is
 // read from a register by a "register form" of the operation (ST_ADD_YA:
 // y is that value), which spares the run a store and a load on the path
 // from one operation to the next.
@@ -32,6 +32,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "functions/builtin_table.h"
 
 struct ExprNode;
 struct Instruction;
@@ -77,7 +79,7 @@ struct Symbol;
   OP(SELECT)                   /* x: then, y: else, z: condition */ \
   OP(CALL)                     /* node: the call; count arguments from the argument list at `first` */ \
   OP(CALL_ONE)                 /* node: the call; x: its one argument */ \
-  OP(CALL_DIRECT)              /* function: a one-argument function with its checks; x: the argument */ \
+  OP(CALL_DIRECT)              /* function: the run rule of a one-argument function; x: the argument */ \
   OP(EXP)                      /* EXP with its checks, x: the argument (the commonest call of all) */ \
   OP(TOO_MANY_ARGUMENTS) \
   OP(READ_ELEMENT)             /* symbol: the array; y (and z for two subscripts) the subscripts */ \
@@ -124,11 +126,11 @@ struct alignas(64) Step {
     const ExprNode* node;      // calls and unknown tree nodes
     Symbol* symbol;            // arrays; the dependent variable of ST_MODEL
     double* place;             // the scalar of TG_SCALAR
-    double (*function)(double);  // ST_CALL_DIRECT
+    RunRule function;          // ST_CALL_DIRECT
   };
   double value = 0;            // the step's result, read by later steps
   SourceLine* line = nullptr;  // ST_LINE: its line; a step that may report: the line it reports, when known
-  const void* handler = nullptr;  // the interpreter's code for `op`, set by thread_steps
+  const void* handler = nullptr;  // the interpreter's code for `op`, set by thread_steps (threaded dispatch)
   std::uint32_t first = 0;     // jumps: the target step; ST_CALL: its first argument
   StepOp op = ST_STOP;
   std::uint8_t count = 0;      // ST_CALL: argument values; ST_INVALID_OPCODE: the opcode
@@ -141,17 +143,15 @@ struct FlatProgram {
   std::vector<Step> steps;                 // the program, run from the first step
   std::vector<double> constants;           // numbers of the trees; 0 first, for absent operands
   std::vector<const double*> arguments;    // the argument values of ST_CALL steps, in order
+  bool threaded = false;                   // whether thread_steps has given the steps their handlers
 };
 
 extern FlatProgram flatProgram;
 
 // Translates the statement code that starts at `program` (the compiler's
 // blocks) into flatProgram; a null program gives a program that only stops.
+// The interpreter threads the steps before their first run.
 void build_flat_program(const Instruction* program);
-
-// Gives each step the address of the interpreter's code for its operation,
-// so that one step goes on to the next with a single jump.
-void thread_steps(FlatProgram& program);
 
 // Forgets the translation (its pointers lead into the trees and symbols of
 // the run that made it).

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "exec/builtin_table.h"
-#include "exec/fold_constants.h"
+#include "functions/builtin_table.h"
+#include "lang/fold_constants.h"
 #include "lang/source_reader.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"

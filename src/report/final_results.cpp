@@ -5,7 +5,7 @@
 #include <string>
 
 #include "exec/observations.h"
-#include "exec/special_functions.h"
+#include "functions/special_functions.h"
 #include "app/fit_driver.h"
 #include "lang/settings.h"
 #include "lang/symbols.h"

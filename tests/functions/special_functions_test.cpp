@@ -16,7 +16,7 @@
 
 #include "exec/interpreter_state.h"
 #include "exec/runtime_error.h"
-#include "exec/special_functions.h"
+#include "functions/special_functions.h"
 #include "lang/settings.h"
 #include "lang/source_reader.h"
 #include "platform/console.h"
