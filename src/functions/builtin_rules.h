@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "functions/builtin_table.h"
+#include "functions/builtin_function.h"
 
 inline FunctionResult value_of(double value) { return {value, nullptr}; }
 inline FunctionResult failure(const char* message) { return {0, message}; }

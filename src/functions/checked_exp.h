@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "functions/builtin_table.h"
+#include "functions/builtin_function.h"
 
 inline FunctionResult checked_exp(double a) {
   if (a > 500) [[unlikely]] return {0, "Argument to exp function is too large"};

@@ -585,7 +585,7 @@ ExprNode* parse_expression(bool commaAllowed, bool inModel) {
     free_tree(tree);
     return nullptr;
   }
-  tree = fold_constants(tree);
+  tree = fold_constants(tree, node_error);
   if (tree->kind == NK_NAME) {
     node_error(tree, "Invalid expression");
     free_tree(tree);

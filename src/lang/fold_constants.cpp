@@ -12,7 +12,6 @@
 
 #include "functions/builtin_table.h"
 #include "lang/expr_node.h"
-#include "lang/expr_parser.h"
 
 namespace {
 
@@ -37,20 +36,20 @@ bool foldable(const ExprNode* node) {
   }
 }
 
-double compute(ExprNode* node, double l, double r, double c) {
+double compute(ExprNode* node, double l, double r, double c, NodeErrorReport report) {
   switch (node->kind) {
     case NK_ADD: return r + l;
     case NK_SUB: return l - r;
     case NK_MUL: return r * l;
     case NK_DIV:
       if (r == 0) {
-        node_error(node, "Division by zero");
+        report(node, "Division by zero");
         return 0;
       }
       return l / r;
     case NK_MOD:
       if (r == 0) {
-        node_error(node, "Division by zero");
+        report(node, "Division by zero");
         return 0;
       }
       return std::fmod(l, r);
@@ -86,23 +85,23 @@ void release_arguments(ExprNode* call) {
   call->firstArg = nullptr;
 }
 
-// The compile-time value of a call with the argument values a to d, by the
-// fold rule of its row; false when the call is not to become a number.
+// The compile-time value of a call with its first four argument values, by
+// the fold rule of its row; false when the call is not to become a number.
 // A compile error leaves the call without its arguments.
-bool fold_value(ExprNode* node, double a, double b, double c, double d, double& value) {
+bool fold_value(ExprNode* node, const double (&args)[4], NodeErrorReport report, double& value) {
   const BuiltinFunction* row = builtin_of_code(node->function);
   if (row == nullptr || row->fold == nullptr) return false;
-  const FoldResult folded = row->fold(a, b, c, d);
+  const FoldResult folded = row->fold(args[0], args[1], args[2], args[3]);
   switch (folded.outcome) {
     case FoldOutcome::number:
       value = folded.value;
       return true;
     case FoldOutcome::error:
-      node_error(node, folded.message);
+      report(node, folded.message);
       release_arguments(node);
       return false;
     case FoldOutcome::errorToZero:
-      node_error(node, folded.message);
+      report(node, folded.message);
       value = 0;
       return true;
     case FoldOutcome::keep:
@@ -113,7 +112,7 @@ bool fold_value(ExprNode* node, double a, double b, double c, double d, double& 
 
 }  // namespace
 
-ExprNode* fold_constants(ExprNode* node) {
+ExprNode* fold_constants(ExprNode* node, NodeErrorReport report) {
   if (node == nullptr) return nullptr;
   switch (node->kind) {
     case NK_VAR:
@@ -121,19 +120,19 @@ ExprNode* fold_constants(ExprNode* node) {
     case NK_ELEMENT:
       return node;
     case NK_CALL:
-      return fold_call(node);
+      return fold_call(node, report);
     default:
       break;
   }
-  node->left = fold_constants(node->left);
-  node->right = fold_constants(node->right);
-  if (node->kind == NK_COND) node->condition = fold_constants(node->condition);
+  node->left = fold_constants(node->left, report);
+  node->right = fold_constants(node->right, report);
+  if (node->kind == NK_COND) node->condition = fold_constants(node->condition, report);
   if (!is_number(node->left) || !is_number(node->right) || !is_number(node->condition)) return node;
   if (!foldable(node)) return node;
   double l = node->left != nullptr ? node->left->number : 0;
   double r = node->right != nullptr ? node->right->number : 0;
   double c = node->condition != nullptr ? node->condition->number : 0;
-  double value = compute(node, l, r, c);
+  double value = compute(node, l, r, c, report);
   release(node->left);
   release(node->right);
   release(node->condition);
@@ -143,7 +142,7 @@ ExprNode* fold_constants(ExprNode* node) {
   return node;
 }
 
-ExprNode* fold_call(ExprNode* node) {
+ExprNode* fold_call(ExprNode* node, NodeErrorReport report) {
   if (node->flags & NF_VARYING) return node;
   // Fold each argument in place, keeping the list's order and links.
   bool allNumbers = true;
@@ -152,7 +151,7 @@ ExprNode* fold_call(ExprNode* node) {
     ExprNode* arg = *link;
     ExprNode* rest = arg->nextArg;
     arg->nextArg = nullptr;
-    arg = fold_constants(arg);
+    arg = fold_constants(arg, report);
     arg->nextArg = rest;
     *link = arg;
     link = &arg->nextArg;
@@ -166,7 +165,7 @@ ExprNode* fold_call(ExprNode* node) {
     args[count++] = arg->number;
   }
   double value = 0;
-  if (!fold_value(node, args[0], args[1], args[2], args[3], value)) return node;
+  if (!fold_value(node, args, report, value)) return node;
   release_arguments(node);
   node->kind = NK_CONST;
   node->number = value;

@@ -2,7 +2,7 @@
 // the table it is given, and the program is marked as threaded.
 #include <gtest/gtest.h>
 
-#include "exec/flat_code.h"
+#include "exec/flat_steps.h"
 #include "exec/thread_steps.h"
 
 namespace {
