@@ -58,7 +58,7 @@ struct Symbol;
   OP(OR) \
   OP(SELECT)                   /* x: then, y: else, z: condition */ \
   OP(CALL)                     /* node: the call; count arguments from the argument list at `first` */ \
-  OP(CALL_ONE)                 /* node: the call; x: its one argument */ \
+  OP(CALL_ONE)                 /* node: the call (PRINTF or RETURN); x: its one argument */ \
   OP(CALL_DIRECT)              /* function: the run rule of a one-argument function; x: the argument */ \
   OP(EXP)                      /* EXP with its checks, x: the argument (the commonest call of all) */ \
   OP(TOO_MANY_ARGUMENTS) \

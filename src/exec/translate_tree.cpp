@@ -184,7 +184,10 @@ StepPlace argument(Translation& t, const ExprNode* arg) {
   return operand(t, arg);
 }
 
-StepPlace call(Translation& t, const ExprNode* node) {
+// Out of line: its own locals would otherwise enlarge the frame of every
+// level of the translation's recursion, which a tree as deep as the parser
+// allows must fit in the stack (also with the sanitizers' larger frames).
+[[gnu::noinline]] StepPlace call(Translation& t, const ExprNode* node) {
   std::vector<StepPlace> places;
   int count = 0;
   for (const ExprNode* arg = node->firstArg; arg != nullptr; arg = arg->nextArg) {
