@@ -1,7 +1,7 @@
 // builtin_table_test.cpp - the rows of the built-in functions: every name of
 // the language with its arity, one row per code, the rules each row has, a
 // folded call against the same call at run time, and the places where the
-// two differ by design.
+// two differ on purpose.
 //
 // Names, arities and messages are those of the manual's function tables;
 // values are closed forms (Γ(-3.5) = 16√π/105, T2(x) = 2x² - 1,
@@ -101,7 +101,7 @@ bool same_value(double a, double b) { return a == b || (std::isnan(a) && std::is
 
 // Where the run's checks pass and the fold gives a number, both give the
 // same value to the last bit: the formulas are one.  Every argument of the
-// grid is far from the places where they differ by design.
+// grid is far from the places where they differ on purpose.
 TEST_F(BuiltinTable, AFoldedCallGivesWhatTheRunGives) {
   const double grid[] = {-200, -3, -1, -0.5, 0, 0.3, 0.5, 1, 2, 2.5, 3, 30, 90, 180, 600, NaN};
   int compared = 0;
@@ -178,7 +178,7 @@ bool near(double value, double expected, double tolerance) {
   return std::fabs(value - expected) <= tolerance * std::fabs(expected);
 }
 
-TEST_F(BuiltinTable, RunAndFoldDifferByDesign) {
+TEST_F(BuiltinTable, RunAndFoldDifferOnPurpose) {
   for (const Difference& d : differences) {
     const BuiltinFunction* row = find_builtin(d.name);
     ASSERT_NE(row, nullptr) << d.call;
