@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds QARTO and runs every test: a normal build, then a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz target for
-# a fixed, small number of runs.  Installs a missing build dependency from
+# Builds QARTO and runs every test: a normal build, a build whose
+# interpreter dispatches its steps through a switch (the portable dispatch,
+# in standard C++ alone), then a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzz target for a fixed, small
+# number of runs.  Installs a missing build dependency from
 # Debian's packages and says which.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,9 +40,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
 jobs=$(nproc 2>/dev/null || echo 2)
-for config in release asan; do
+for config in release portable asan; do
   dir=build-test-$config
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [ "$config" = portable ] && flags+=(-DQARTO_PORTABLE_DISPATCH=ON)
   [ "$config" = asan ] && flags+=(-DQARTO_SANITIZE=ON)
   echo "== $config build"
   cmake -S . -B "$dir" "${flags[@]}" >/dev/null

@@ -3,6 +3,13 @@
 // Operators keep the semantics of the language exactly: no short-circuit,
 // a failed operation reports and yields 0 and the statement goes on, a
 // subscript is checked on its double value before it becomes an integer.
+//
+// The steps are dispatched in one of two ways, chosen when QARTO is built:
+// threaded, each step jumping straight to the next step's code through the
+// address thread_steps gave it (labels as values, which GCC and Clang have),
+// or portable, one switch on the step's operation in a loop
+// (QARTO_PORTABLE_DISPATCH, and any other compiler).  Both run the same
+// code for every operation, so they give the same results.
 #include "exec/interpreter.h"
 
 #include <cmath>
@@ -13,6 +20,8 @@
 #include "exec/interpreter_state.h"
 #include "exec/observations.h"
 #include "exec/runtime_error.h"
+#include "exec/thread_steps.h"
+#include "functions/checked_exp.h"
 #include "lang/expr_node.h"
 #include "lang/statement_code.h"
 #include "lang/symbols.h"
@@ -20,6 +29,12 @@
 #include "platform/random.h"
 #include "base/messages.h"
 #include "base/run_state.h"
+
+#if !defined(QARTO_PORTABLE_DISPATCH) && (defined(__GNUC__) || defined(__clang__))
+#define QARTO_THREADED_DISPATCH 1
+#else
+#define QARTO_THREADED_DISPATCH 0
+#endif
 
 namespace {
 
@@ -67,6 +82,11 @@ inline void note_line(const Step& step) {
 [[gnu::noinline, gnu::cold]] double failed_at(const Step& step, const char* message) {
   note_line(step);
   return failed(message);
+}
+
+// The value of a run rule's result: 0 after the report when a check failed.
+inline double checked(const FunctionResult& result) {
+  return result.failure == nullptr ? result.value : failed(result.failure);
 }
 
 [[gnu::noinline, gnu::cold]] double invalid_item(const ExprNode* node) {
@@ -147,14 +167,14 @@ bool within_budget() {
 }
 
 // One run of the model, as run_model says, in one function so that the run
-// costs one call.  With `handlers` it runs nothing and gives the code of
-// each step operation instead, for thread_steps.
+// costs one call.
 bool run_program(std::int32_t observation, const double* inputValues, double* modelValueOut,
-                 double* observedValueOut, const void* const** handlers) {
+                 double* observedValueOut) {
   InterpreterState& state = interpreterState;
   double* target = nullptr;
   double values[MAX_CALL_ARGUMENTS];
   double acc = 0;  // the value of the step just run, for the register forms
+#if QARTO_THREADED_DISPATCH
   // Each step ends in a jump of its own to the next step's code, which the
   // processor predicts far better than one shared jump through a table.
   static const void* const labels[] = {
@@ -162,12 +182,17 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
       QARTO_STEP_OPERATIONS(QARTO_STEP_HANDLER)
 #undef QARTO_STEP_HANDLER
   };
-
-  if (handlers != nullptr) {
-    *handlers = labels;
-    return true;
-  }
+#define STEP(name) L_##name:
+#define DISPATCH goto *s->handler
 #define NEXT goto *(++s)->handler
+#else
+#define STEP(name) case ST_##name:
+#define DISPATCH continue
+#define NEXT \
+  ++s;       \
+  continue
+#endif
+
   load_inputs(observation, inputValues);
   symbolTable.obs->value = static_cast<double>(observation) + 1;
   state.stop = false;
@@ -176,189 +201,199 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
   // The compiler translates its program once; this only catches a program
   // that reached the run another way.
   if (flatProgram.steps.empty() || flatProgram.source != runState.program) build_flat_program(runState.program);
+#if QARTO_THREADED_DISPATCH
+  if (!flatProgram.threaded) thread_steps(flatProgram, labels);
+#endif
   Step* const steps = flatProgram.steps.data();
   Step* s = steps;
   if (instructionBudget == 0) {
     state.error = true;
     goto finished;
   }
-  goto *s->handler;
+#if QARTO_THREADED_DISPATCH
+  DISPATCH;
+#else
+  for (;;) {
+    switch (s->op) {
+#endif
 
-  L_LINE:
+  STEP(LINE)
     state.currentLine = s->line;
     NEXT;
-  L_JUMP:
+  STEP(JUMP)
     if (!within_budget()) goto finished;
     s = steps + s->first;
-    goto *s->handler;
-  L_JUMP_IF_ZERO:
+    DISPATCH;
+  STEP(JUMP_IF_ZERO)
     if (*s->x == 0) {
       if (!within_budget()) goto finished;
       s = steps + s->first;
       if (state.stop) goto finished;
-      goto *s->handler;
+      DISPATCH;
     }
     if (state.stop) goto finished;
     NEXT;
-  L_END_STATEMENT:
+  STEP(END_STATEMENT)
     if (state.stop) goto finished;
     NEXT;
-  L_MODEL:
+  STEP(MODEL)
     store_model_value(*s, *s->x);
     if (state.stop) goto finished;
     NEXT;
-  L_MODEL_AND_STOP:
+  STEP(MODEL_AND_STOP)
     store_model_value(*s, *s->x);
     state.stop = true;
     goto finished;
-  L_STOP:
+  STEP(STOP)
     state.stop = true;
     goto finished;
-  L_INVALID_OPCODE:
+  STEP(INVALID_OPCODE)
     note_line(*s);
     invalid_opcode(s->count);
     // The run ends here without storing its values.
     state.currentLine = nullptr;
     return false;
-  L_COPY: acc = s->value = *s->x; NEXT;
-  L_ADD: acc = s->value = *s->x + *s->y; NEXT;
-  L_SUB: acc = s->value = *s->x - *s->y; NEXT;
-  L_MUL: acc = s->value = *s->x * *s->y; NEXT;
-  L_DIV:
+  STEP(COPY) acc = s->value = *s->x; NEXT;
+  STEP(ADD) acc = s->value = *s->x + *s->y; NEXT;
+  STEP(SUB) acc = s->value = *s->x - *s->y; NEXT;
+  STEP(MUL) acc = s->value = *s->x * *s->y; NEXT;
+  STEP(DIV)
     acc = s->value = *s->y == 0 ? failed_at(*s, "Attempted division by zero") : *s->x / *s->y;
     NEXT;
-  L_MOD:
+  STEP(MOD)
     acc = s->value = *s->y == 0 ? failed_at(*s, "Modulo 0 attempted") : std::fmod(*s->x, *s->y);
     NEXT;
-  L_POW: {
+  STEP(POW) {
     const double l = *s->x;
     const double r = *s->y;
     acc = s->value = r == 2 ? l * l : r == 3 ? (l * l) * l : std::pow(l, r);
     NEXT;
   }
-  L_SQUARE: {
+  STEP(SQUARE) {
     const double l = *s->x;
     acc = s->value = l * l;
     NEXT;
   }
-  L_CUBE: {
+  STEP(CUBE) {
     const double l = *s->x;
     acc = s->value = (l * l) * l;
     NEXT;
   }
-  L_NEG: acc = s->value = -*s->x; NEXT;
-  L_NEG_MUL: acc = s->value = -*s->x * *s->y; NEXT;
-  L_MUL_ADD: {
+  STEP(NEG) acc = s->value = -*s->x; NEXT;
+  STEP(NEG_MUL) acc = s->value = -*s->x * *s->y; NEXT;
+  STEP(MUL_ADD) {
     const double product = *s->x * *s->y;
     acc = s->value = product + *s->z;
     NEXT;
   }
-  L_SUB_MUL: {
+  STEP(SUB_MUL) {
     const double product = *s->x * *s->y;
     acc = s->value = *s->z - product;
     NEXT;
   }
-  L_MUL_SUB: {
+  STEP(MUL_SUB) {
     const double product = *s->x * *s->y;
     acc = s->value = product - *s->z;
     NEXT;
   }
-  L_NOT: acc = s->value = *s->x == 0 ? 1 : 0; NEXT;
-  L_LT: acc = s->value = *s->x < *s->y ? 1 : 0; NEXT;
-  L_LE: acc = s->value = *s->x <= *s->y ? 1 : 0; NEXT;
-  L_GT: acc = s->value = *s->x > *s->y ? 1 : 0; NEXT;
-  L_GE: acc = s->value = *s->x >= *s->y ? 1 : 0; NEXT;
-  L_EQ: acc = s->value = *s->x == *s->y ? 1 : 0; NEXT;
-  L_NE: acc = s->value = *s->x != *s->y ? 1 : 0; NEXT;
-  L_AND: acc = s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; NEXT;
-  L_OR: acc = s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; NEXT;
-  L_SELECT: acc = s->value = *s->z != 0 ? *s->x : *s->y; NEXT;
-  L_EXP:
-    if (*s->x > 500) note_line(*s);  // the one argument EXP reports
-    acc = s->value = checked_exp(*s->x);
+  STEP(NOT) acc = s->value = *s->x == 0 ? 1 : 0; NEXT;
+  STEP(LT) acc = s->value = *s->x < *s->y ? 1 : 0; NEXT;
+  STEP(LE) acc = s->value = *s->x <= *s->y ? 1 : 0; NEXT;
+  STEP(GT) acc = s->value = *s->x > *s->y ? 1 : 0; NEXT;
+  STEP(GE) acc = s->value = *s->x >= *s->y ? 1 : 0; NEXT;
+  STEP(EQ) acc = s->value = *s->x == *s->y ? 1 : 0; NEXT;
+  STEP(NE) acc = s->value = *s->x != *s->y ? 1 : 0; NEXT;
+  STEP(AND) acc = s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; NEXT;
+  STEP(OR) acc = s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; NEXT;
+  STEP(SELECT) acc = s->value = *s->z != 0 ? *s->x : *s->y; NEXT;
+  STEP(EXP) {
+    const FunctionResult result = checked_exp(*s->x);
+    acc = s->value = result.failure == nullptr ? result.value : failed_at(*s, result.failure);
     NEXT;
-  L_CALL_DIRECT:
+  }
+  STEP(CALL_DIRECT)
     note_line(*s);
-    acc = s->value = s->function(*s->x);
+    acc = s->value = checked(s->function(*s->x, 0, 0, 0));
     NEXT;
-  L_CALL_ONE:
+  STEP(CALL_ONE)
     note_line(*s);
     acc = s->value = call_builtin(s->node, s->x, 1);
     NEXT;
-  L_CALL: {
+  STEP(CALL) {
     note_line(*s);
     const double* const* arguments = flatProgram.arguments.data() + s->first;
     for (int k = 0; k < s->count; ++k) values[k] = *arguments[k];
     acc = s->value = call_builtin(s->node, values, s->count);
     NEXT;
   }
-  L_TOO_MANY_ARGUMENTS: acc = s->value = failed_at(*s, "Too many function argument values specified"); NEXT;
-  L_READ_ELEMENT:
+  STEP(TOO_MANY_ARGUMENTS) acc = s->value = failed_at(*s, "Too many function argument values specified"); NEXT;
+  STEP(READ_ELEMENT)
     note_line(*s);
     acc = s->value = *element_address(*s);
     NEXT;
-  L_INVALID_ITEM:
+  STEP(INVALID_ITEM)
     note_line(*s);
     acc = s->value = invalid_item(s->node);
     NEXT;
-  L_ASSIGN_VARIABLE: acc = s->value = *s->place = *s->x; NEXT;
+  STEP(ASSIGN_VARIABLE) acc = s->value = *s->place = *s->x; NEXT;
   // The register forms: the operand marked A is the value of the step just
   // run, still in acc, so the result does not wait for a store and a load.
-  L_ADD_XA: acc = s->value = acc + *s->y; NEXT;
-  L_ADD_YA: acc = s->value = *s->x + acc; NEXT;
-  L_SUB_XA: acc = s->value = acc - *s->y; NEXT;
-  L_SUB_YA: acc = s->value = *s->x - acc; NEXT;
-  L_MUL_XA: acc = s->value = acc * *s->y; NEXT;
-  L_MUL_YA: acc = s->value = *s->x * acc; NEXT;
-  L_DIV_XA:
+  STEP(ADD_XA) acc = s->value = acc + *s->y; NEXT;
+  STEP(ADD_YA) acc = s->value = *s->x + acc; NEXT;
+  STEP(SUB_XA) acc = s->value = acc - *s->y; NEXT;
+  STEP(SUB_YA) acc = s->value = *s->x - acc; NEXT;
+  STEP(MUL_XA) acc = s->value = acc * *s->y; NEXT;
+  STEP(MUL_YA) acc = s->value = *s->x * acc; NEXT;
+  STEP(DIV_XA)
     acc = s->value = *s->y == 0 ? failed_at(*s, "Attempted division by zero") : acc / *s->y;
     NEXT;
-  L_DIV_YA:
+  STEP(DIV_YA)
     acc = s->value = acc == 0 ? failed_at(*s, "Attempted division by zero") : *s->x / acc;
     NEXT;
-  L_MUL_ADD_XA: {
+  STEP(MUL_ADD_XA) {
     const double product = acc * *s->y;
     acc = s->value = product + *s->z;
     NEXT;
   }
-  L_MUL_ADD_YA: {
+  STEP(MUL_ADD_YA) {
     const double product = *s->x * acc;
     acc = s->value = product + *s->z;
     NEXT;
   }
-  L_MUL_ADD_ZA: {
+  STEP(MUL_ADD_ZA) {
     const double product = *s->x * *s->y;
     acc = s->value = product + acc;
     NEXT;
   }
-  L_SQUARE_A: acc = s->value = acc * acc; NEXT;
-  L_NEG_A: acc = s->value = -acc; NEXT;
-  L_EXP_A:
-    if (acc > 500) note_line(*s);
-    acc = s->value = checked_exp(acc);
+  STEP(SQUARE_A) acc = s->value = acc * acc; NEXT;
+  STEP(NEG_A) acc = s->value = -acc; NEXT;
+  STEP(EXP_A) {
+    const FunctionResult result = checked_exp(acc);
+    acc = s->value = result.failure == nullptr ? result.value : failed_at(*s, result.failure);
     NEXT;
-  L_CALL_DIRECT_A:
+  }
+  STEP(CALL_DIRECT_A)
     note_line(*s);
-    acc = s->value = s->function(acc);
+    acc = s->value = checked(s->function(acc, 0, 0, 0));
     NEXT;
-  L_ASSIGN_VARIABLE_A: acc = s->value = *s->place = acc; NEXT;
-  L_MODEL_A:
+  STEP(ASSIGN_VARIABLE_A) acc = s->value = *s->place = acc; NEXT;
+  STEP(MODEL_A)
     store_model_value(*s, acc);
     if (state.stop) goto finished;
     NEXT;
-  L_MODEL_AND_STOP_A:
+  STEP(MODEL_AND_STOP_A)
     store_model_value(*s, acc);
     state.stop = true;
     goto finished;
-  L_ASSIGN:
-  L_ADD_ASSIGN:
-  L_SUB_ASSIGN:
-  L_MUL_ASSIGN:
-  L_DIV_ASSIGN:
-  L_PRE_INC:
-  L_PRE_DEC:
-  L_POST_INC:
-  L_POST_DEC:
+  STEP(ASSIGN)
+  STEP(ADD_ASSIGN)
+  STEP(SUB_ASSIGN)
+  STEP(MUL_ASSIGN)
+  STEP(DIV_ASSIGN)
+  STEP(PRE_INC)
+  STEP(PRE_DEC)
+  STEP(POST_INC)
+  STEP(POST_DEC)
   {
     // The assignments through lvalue_address: the value was read before the
     // target's subscripts were evaluated, and is read again here unchanged.
@@ -389,6 +424,14 @@ bool run_program(std::int32_t observation, const double* inputValues, double* mo
     acc = s->value;
     NEXT;
   }
+#if !QARTO_THREADED_DISPATCH
+      case ST_COUNT:
+        break;
+    }
+    // Only an operation without a handler gets here; no program has one.
+    break;
+  }
+#endif
 finished:
   // The line belongs to the run alone.
   state.currentLine = nullptr;
@@ -398,19 +441,15 @@ finished:
   return !state.error;
 
 #undef NEXT
+#undef DISPATCH
+#undef STEP
 }
 
 }  // namespace
 
-void thread_steps(FlatProgram& program) {
-  const void* const* handlers = nullptr;
-  run_program(0, nullptr, nullptr, nullptr, &handlers);
-  for (Step& step : program.steps) step.handler = handlers[step.op];
-}
-
 bool run_model(std::int32_t observation, const double* values, double* modelValueOut,
                double* observedValueOut) {
-  return run_program(observation, values, modelValueOut, observedValueOut, nullptr);
+  return run_program(observation, values, modelValueOut, observedValueOut);
 }
 
 void variable_values_at(const Symbol* a, const Symbol* b, std::int32_t observation, double& aValue,

@@ -6,7 +6,8 @@
 // yields the model value and the observed value that the last FUNCTION
 // statement or RETURN stored.  Work variables and array elements keep their
 // values from one run to the next.  The program runs as the flat steps of
-// flat_code.h, one jump from each step to the next; a run allocates nothing.
+// flat_code.h, threaded before its first run where the build dispatches
+// the steps by their addresses; a run allocates nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,9 @@
 // interpreter_state.h - the state of the model interpreter.
 //
-// One global record, shared by the statement interpreter, the expression
-// evaluator, the built-in functions and the run-time error report.  The
+// One global record, shared by the interpreter, the built-in calls it makes
+// itself (RETURN) and the run-time error report, which sets its flags.  The
 // flags are cleared at the start of every run of the model; the two values
-// keep what the last FUNCTION statement or RETURN of any run stored.  The
-// instance is defined in runtime_error.cpp, beside the report that sets its
-// flags.
+// keep what the last FUNCTION statement or RETURN of any run stored.
 #pragma once
 
 struct SourceLine;

@@ -1,20 +1,22 @@
-// runtime_error.cpp - the run-time error report and the interpreter state.
+// runtime_error.cpp - the run-time error report.
 #include "exec/runtime_error.h"
 
 #include <cstddef>
 
 #include "exec/interpreter_state.h"
+#include "functions/function_report.h"
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
 #include "base/messages.h"
 
-InterpreterState interpreterState;
-
-void reset_interpreter_state() { interpreterState = InterpreterState{}; }
-
 namespace {
 
 constexpr std::size_t SHOWN_LINE_LENGTH = 70;
+
+// A failure inside a special function is a run-time error like any other,
+// from the program's start on, while the model runs and while constants are
+// folded alike.
+const bool functionReportInstalled = (set_function_report(runtime_error), true);
 
 // The line's text without its leading blanks and tabs, at most 70 characters.
 std::string shown_line_text(const std::string& text) {

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "exec/builtin_table.h"
-#include "exec/fold_constants.h"
+#include "functions/builtin_table.h"
+#include "lang/fold_constants.h"
 #include "lang/source_reader.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
@@ -585,7 +585,7 @@ ExprNode* parse_expression(bool commaAllowed, bool inModel) {
     free_tree(tree);
     return nullptr;
   }
-  tree = fold_constants(tree);
+  tree = fold_constants(tree, node_error);
   if (tree->kind == NK_NAME) {
     node_error(tree, "Invalid expression");
     free_tree(tree);

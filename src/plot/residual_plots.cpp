@@ -7,7 +7,7 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "exec/special_functions.h"
+#include "functions/special_functions.h"
 #include "lang/symbols.h"
 #include "platform/draw_surface.h"
 #include "platform/number_format.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "exec/observations.h"
-#include "exec/special_functions.h"
+#include "functions/special_functions.h"
 #include "base/fit_outcome.h"
 #include "base/run_settings.h"
 #include "lang/symbols.h"

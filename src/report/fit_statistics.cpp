@@ -5,7 +5,7 @@
 #include <string>
 
 #include "exec/observations.h"
-#include "exec/special_functions.h"
+#include "functions/special_functions.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "base/messages.h"

@@ -6,7 +6,7 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
-#include "exec/special_functions.h"
+#include "functions/special_functions.h"
 #include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"

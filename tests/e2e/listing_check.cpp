@@ -64,7 +64,7 @@ std::string formatted(const Conversion& conversion, double value) {
   // Integers carry no exponent, so the C library prints them as QARTO does.
   std::string text = conversion.text;
   text.erase(std::remove(text.begin(), text.end(), 'l'), text.end());
-  text.insert(text.size() - 1, "l");
+  text.insert(text.end() - 1, 'l');
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, text.c_str(), static_cast<long>(value));
   return buffer;

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "exec/builtin_table.h"
+#include "functions/builtin_table.h"
 #include "lang/expr_node.h"
 #include "lang/source_reader.h"
 #include "lang/statement_code.h"
@@ -66,13 +66,8 @@ std::string dump_tree(const ExprNode* node) {
     case NK_NAME: return "name:" + node->name;
     case NK_ELEMENT: return node->symbol->name + "[" + dump_tree(node->right) + "]";
     case NK_CALL: {
-      std::string name = "?";
-      for (const BuiltinFunction& f : builtinFunctions) {
-        if (f.code == node->function) {
-          name = f.name;
-          break;
-        }
-      }
+      const BuiltinFunction* row = builtin_of_code(node->function);
+      const std::string name = row != nullptr ? row->name : "?";
       std::string out = name + "(";
       for (const ExprNode* arg = node->firstArg; arg != nullptr; arg = arg->nextArg) {
         if (arg != node->firstArg) out += " ";

@@ -16,8 +16,8 @@
 
 #include "exec/interpreter_state.h"
 #include "exec/runtime_error.h"
-#include "exec/special_functions.h"
-#include "lang/settings.h"
+#include "functions/special_functions.h"
+#include "base/run_settings.h"
 #include "lang/source_reader.h"
 #include "platform/console.h"
 

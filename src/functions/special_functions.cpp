@@ -1,13 +1,13 @@
 // special_functions.cpp - gamma, error, beta, t, F, elliptic and inverse
 // normal functions.
-#include "exec/special_functions.h"
+#include "functions/special_functions.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "exec/runtime_error.h"
-#include "base/run_settings.h"
+#include "functions/angles.h"
+#include "functions/function_report.h"
 #include "platform/number_format.h"
 #include "base/messages.h"
 
@@ -15,16 +15,10 @@ int mathErrorCode = 0;
 
 namespace {
 
-constexpr double DEGREES_TO_RADIANS = 0.0174532925199433;
 constexpr double HALF_PI = 1.5707963267948966;
 constexpr double PI = 3.141592653589793;
 constexpr double QUIET_NAN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INFINITE = std::numeric_limits<double>::infinity();
-
-// An angle of the model language in radians.
-double to_radians(double angle) {
-  return runSettings.angleDegrees ? angle * DEGREES_TO_RADIANS : angle;
-}
 
 // Abramowitz & Stegun 6.1.34: 1/G(x) = sum over k of c_k x^k, c1 to c26.
 constexpr double RECIPROCAL_GAMMA_SERIES[26] = {
@@ -194,7 +188,7 @@ bool gamma_series(double a, double x, double& p) {
       return true;
     }
   }
-  runtime_error("a too large or itmax too small in routine gser\n");
+  report_function_failure("a too large or itmax too small in routine gser\n");
   return false;
 }
 
@@ -225,13 +219,13 @@ bool gamma_continued_fraction(double a, double x, double& q) {
       gold = g;
     }
   }
-  runtime_error("a too large, itmax too small in gcf\n");
+  report_function_failure("a too large, itmax too small in gcf\n");
   return false;
 }
 
 double gamma_p(double a, double x) {
   if (x < 0 || a <= 0) {
-    runtime_error("Invalid argument to gammp\n");
+    report_function_failure("Invalid argument to gammp\n");
     return 0;
   }
   if (x < a + 1) {
@@ -403,20 +397,20 @@ double elliptic_general(double x, double kc, double a, double b) {
 }
 
 double elliptic_eic1(double alpha) {
-  double s = std::sin(to_radians(alpha));
+  double s = std::sin(angle_to_radians(alpha));
   double kc2 = 1 - s * s;
   if (kc2 <= 0) {
-    runtime_error("Error: Invalid argument to EIC1 function\n");
+    report_function_failure("Error: Invalid argument to EIC1 function\n");
     return 0;
   }
   return elliptic_complete(std::sqrt(kc2), 1, 1, 1);
 }
 
 double elliptic_eic2(double alpha) {
-  double s = std::sin(to_radians(alpha));
+  double s = std::sin(angle_to_radians(alpha));
   double kc2 = 1 - s * s;
   if (kc2 < 0) {
-    runtime_error("Error: Invalid argument to EIC2 function\n");
+    report_function_failure("Error: Invalid argument to EIC2 function\n");
     return 0;
   }
   double kc = std::sqrt(kc2);
@@ -429,10 +423,10 @@ namespace {
 // The common part of EI1 and EI2: the complementary modulus of alpha, or a
 // report and false when 1 - sin^2 alpha is negative.
 bool complementary_modulus(double alpha, const char* message, double& kc) {
-  double s = std::sin(to_radians(alpha));
+  double s = std::sin(angle_to_radians(alpha));
   double kc2 = 1 - s * s;
   if (kc2 < 0) {
-    runtime_error(message);
+    report_function_failure(message);
     return false;
   }
   kc = std::sqrt(kc2);
@@ -447,7 +441,7 @@ double elliptic_ei1(double alpha, double phi) {
   if (!complementary_modulus(alpha, "Error: Invalid first argument to EI1 function\n", kc)) {
     return 0;
   }
-  double amplitude = to_radians(phi);
+  double amplitude = angle_to_radians(phi);
   if (amplitude >= COMPLETE_AMPLITUDE) return elliptic_eic1(alpha);
   return elliptic_general(std::tan(amplitude), kc, 1, 1);
 }
@@ -457,7 +451,7 @@ double elliptic_ei2(double alpha, double phi) {
   if (!complementary_modulus(alpha, "Error: Invalid first argument to EI2 function\n", kc)) {
     return 0;
   }
-  double amplitude = to_radians(phi);
+  double amplitude = angle_to_radians(phi);
   if (amplitude >= COMPLETE_AMPLITUDE) return elliptic_eic2(alpha);
   return elliptic_general(std::tan(amplitude), kc, 1, kc * kc);
 }

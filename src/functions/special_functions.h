@@ -22,13 +22,14 @@
 // - elliptic integrals: Bulirsch's el2 (general incomplete) and cel (general
 //   complete) with tolerance 3e-8 on the arithmetic-geometric mean; Legendre's
 //   F, E, K and E(k) are the EI1, EI2, EIC1 and EIC2 entries, whose angles
-//   follow runSettings.angleDegrees (factor 0.0174532925199433);
+//   are in the angle unit (functions/angles.h);
 // - inverse normal: the Cephes ndtri rational approximations (coefficient
 //   tables P0/Q0, P1/Q1, P2/Q2), accurate to a few units in the last place.
 //
-// Errors go through runtime_error (with the current source line inside a
-// run, plain outside one); the inverse normal reports its domain error on the
-// screen only, through math_error, and does not stop the run.  Every routine
+// Errors go through the function report (functions/function_report.h),
+// which is the interpreter's run-time report: with the current source line
+// inside a run, plain outside one.  The inverse normal reports its domain
+// error on the screen only, through math_error, and does not stop the run.  Every routine
 // keeps its work in local doubles and allocates nothing.
 #pragma once
 
