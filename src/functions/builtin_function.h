@@ -54,6 +54,11 @@ struct FoldResult {
 
 using RunRule = FunctionResult (*)(double a, double b, double c, double d);
 using FoldRule = FoldResult (*)(double a, double b, double c, double d);
+// The partial derivatives of a call in its first four arguments at (a, b, c,
+// d), given the value the run rule gave there: partials[i] for argument i,
+// 0 for arguments the call does not have.  Only called after the run rule
+// succeeded; angles are in the angle unit, as the run rule reads them.
+using DerivativeRule = void (*)(double a, double b, double c, double d, double value, double* partials);
 
 struct BuiltinFunction {
   const char* name;    // upper-case name
@@ -64,4 +69,5 @@ struct BuiltinFunction {
   bool strings;        // string literals allowed as arguments (PRINTF, RETURN)
   RunRule run;         // null: a call the interpreter makes itself (PRINTF, RETURN)
   FoldRule fold;       // null: never folded
+  DerivativeRule derivative = nullptr;  // null: not differentiable in its arguments (PRINTF, RETURN, RANDOM)
 };
