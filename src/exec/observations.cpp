@@ -1,7 +1,8 @@
 // observations.cpp - the observations of a DATA statement's request: sizes
 // the observation table, reads the records from the analysis file or a data
-// file, and keeps each input variable's smallest and largest value.  Every
-// data error ends the run.
+// file (passing over a data file's heading line and the records that lack a
+// value), and keeps each input variable's smallest and largest value.  Every
+// data error ends the run and names the file and line it is on.
 #include "exec/observations.h"
 
 #include <algorithm>
