@@ -10,4 +10,10 @@ struct DataRequest {
   bool inAnalysisFile = false;  // the records follow the statement's line in the analysis file
   std::string fileName;         // otherwise the data file, default extension applied
   std::int16_t skip = 0;        // lines before the records (DATASKIP)
+  // Where records that follow the statement stand, for the messages: the
+  // file that holds them (the analysis file or an include file) and the
+  // number of their first line in it.
+  std::string sourceName;
+  bool inIncludeFile = false;
+  std::int32_t firstLine = 1;
 };

@@ -1,5 +1,8 @@
-// file_names.cpp - default extensions and the derived listing name.
+// file_names.cpp - default extensions, the derived listing name and where
+// the files an analysis reads are found.
 #include "base/file_names.h"
+
+#include <sys/stat.h>
 
 #include <cctype>
 
@@ -9,6 +12,11 @@ namespace {
 std::size_t file_part_start(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool is_upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
@@ -39,4 +47,14 @@ std::string derived_listing_path(const std::string& analysisPath) {
   // A name that begins with '.' has no letter before it and gets lower case.
   char before = dot > start ? analysisPath[dot - 1] : '\0';
   return analysisPath.substr(0, dot) + "." + in_case_of(before, "lst");
+}
+
+std::string input_file_path(const std::string& name, const std::string& analysisPath) {
+  if (name.empty() || name[0] == '/' || is_regular_file(name)) return name;
+  // An analysis run from elsewhere (qarto examples/fit) finds the files that
+  // lie beside it.
+  std::size_t directoryEnd = file_part_start(analysisPath);
+  if (directoryEnd == 0) return name;
+  std::string beside = analysisPath.substr(0, directoryEnd) + name;
+  return is_regular_file(beside) ? beside : name;
 }

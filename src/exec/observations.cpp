@@ -1,7 +1,8 @@
 // observations.cpp - the observations of a DATA statement's request: sizes
 // the observation table, reads the records from the analysis file or a data
-// file, and keeps each input variable's smallest and largest value.  Every
-// data error ends the run.
+// file (passing over a data file's heading line and the records that lack a
+// value), and keeps each input variable's smallest and largest value.  Every
+// data error ends the run and names the file and line it is on.
 #include "exec/observations.h"
 
 #include <algorithm>
@@ -12,12 +13,14 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/data_request.h"
 #include "base/file_names.h"
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/run_state.h"
+#include "exec/data_line.h"
 #include "lang/source_reader.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
@@ -59,54 +62,126 @@ double decimal_value(const std::string& decimal) {
 
 [[noreturn]] void data_error(const std::string& text) {
   write_report(text);
-  end_run(0);
+  end_run(STATUS_NOT_COMPUTED);
 }
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The record part of a data line: up to a carriage return, line feed, NUL or "//".
-std::string record_text(const std::string& line) {
-  std::size_t end = line.find_first_of(std::string("\r\n\0", 3));
-  std::size_t comment = line.find("//");
-  return line.substr(0, std::min(end, comment));
+// Where records are read from, and the rules that differ between a data
+// file and the records that follow DATA; in the analysis file.
+struct RecordSource {
+  std::FILE* file = nullptr;
+  std::string kind;              // "data file", "analysis file" or "include file", for the messages
+  std::string name;              // and its path
+  long long firstLine = 1;       // the number in that file of the first line read
+  int skip = 0;                  // DATASKIP
+  bool headingRule = false;      // the first line may be a heading of names
+};
+
+std::string at_line(long long line, const RecordSource& source) {
+  return format_text("line %lld of %s %s", line, source.kind.c_str(), source.name.c_str());
 }
 
-void read_records(std::FILE* file, int skip) {
+// A field read as a whole: the number scanned from it covers all of it.
+bool is_number_text(const std::string& text) {
+  DataNumber number = scan_data_number(text, 0);
+  return number.status == DS_OK && number.complete && number.end == text.size();
+}
+
+// A heading is a line of names: no number, no missing value, and at least
+// one field that is not empty (R writes "" over the column of row names).
+bool is_heading(const std::string& text, DataSeparator separator) {
+  bool named = false;
+  for (const DataField& field : split_fields(text, separator, std::numeric_limits<std::size_t>::max())) {
+    if (field.text.empty()) continue;
+    if (is_missing_field(field) || is_number_text(field.text)) return false;
+    named = true;
+  }
+  return named;
+}
+
+// The value of a needed field; false when the value is missing.  A field
+// that holds no number, or more than one, ends the run.
+bool field_value(const DataField& field, std::size_t index, const std::string& text, const std::string& at,
+                 double& value) {
+  if (is_missing_field(field)) return false;
+  DataNumber number = scan_data_number(field.text, 0);
+  // The messages show the line from the start of this value.
+  const char* shown = text.c_str() + field.start;
+  if (number.status == DS_INVALID_CHARACTER) data_error(format_text("Invalid character on %s: %s\n", at.c_str(), shown));
+  if (number.status == DS_TWO_POINTS) {
+    data_error(format_text("Two decimal points in number on %s: %s\n", at.c_str(), shown));
+  }
+  if (!number.complete || number.end != field.text.size()) {
+    std::string written = text.substr(field.start, field.end - field.start);
+    data_error(format_text("Field %zu is not a number on %s: %s\n", index + 1, at.c_str(), written.c_str()));
+  }
+  if (!std::isfinite(number.value)) data_error(format_text("Invalid numeric value on %s: %s\n", at.c_str(), shown));
+  value = number.value;
+  return true;
+}
+
+void read_records(const RecordSource& source) {
   const int v = symbolTable.inputCount;
   const int p = symbolTable.parameterCount;
   std::string line;
   bool more = true;
-  for (int skipped = 0; more && skipped < skip; ++skipped) more = read_raw_line(file, line);
+  long long lineNumber = source.firstLine - 1;
+  for (int skipped = 0; more && skipped < source.skip; ++skipped) {
+    more = read_raw_line(source.file, line);
+    if (more) ++lineNumber;
+  }
   ObservationTable& table = observationTable;
-  while (more && read_raw_line(file, line)) {
+  DataSeparator separator = DataSeparator::BLANKS;  // the file's, set by its first line of ',' or ';'
+  long long separatorLine = 0;
+  bool headingLooked = !source.headingRule;
+  long long skippedRecords = 0, firstSkippedLine = 0;
+  std::vector<double> row(static_cast<std::size_t>(std::max(v, 0)));
+  while (more && read_raw_line(source.file, line)) {
+    ++lineNumber;
     if (table.count >= table.limit) {
       write_report(format_text("With %d variables and %d parameters,\n", v, p));
       data_error(format_text("you are limited to at most %d observation records\n", table.limit));
     }
     std::string text = record_text(line);
-    std::size_t pos = 0;
-    while (pos < text.size() && is_blank(text[pos])) ++pos;
-    if (pos == text.size()) continue;
-    long record = static_cast<long>(table.count) + 1;
-    for (int j = 0; j < v; ++j) {
-      while (pos < text.size() && is_blank(text[pos])) ++pos;
-      if (pos == text.size()) {
-        data_error(format_text("Data record %ld has too few values: %s\n", record, text.c_str()));
+    if (is_blank_text(text)) continue;
+    const std::string at = at_line(lineNumber, source);
+    DataSeparator lineSeparator = data_separator(text);
+    if (lineSeparator != DataSeparator::BLANKS) {
+      if (separator == DataSeparator::BLANKS) {
+        separator = lineSeparator;
+        separatorLine = lineNumber;
+      } else if (lineSeparator != separator) {
+        const char* here = lineSeparator == DataSeparator::SEMICOLONS ? "';'" : "','";
+        const char* before = separator == DataSeparator::SEMICOLONS ? "';'" : "','";
+        data_error(format_text("Mixed separators on %s (%s here, %s from line %lld): %s\n", at.c_str(), here, before,
+                               separatorLine, text.c_str()));
       }
-      DataNumber number = scan_data_number(text, pos);
-      // The messages show the line from the start of this value.
-      const char* shown = text.c_str() + pos;
-      if (number.status == DS_INVALID_CHARACTER) {
-        data_error(format_text("Invalid character on data record %ld: %s\n", record, shown));
+    }
+    if (!headingLooked) {
+      headingLooked = true;
+      if (is_heading(text, lineSeparator)) {
+        write_report(format_text("Skipped heading line: %s\n", shown_line(line).c_str()));
+        continue;
       }
-      if (number.status == DS_TWO_POINTS) data_error(format_text("Two decimal points in number: %s\n", shown));
-      if (!std::isfinite(number.value)) {
-        data_error(format_text("Invalid numeric value on data record %ld: %s\n", record, shown));
-      }
-      double value = number.value;
-      table.values[static_cast<std::size_t>(table.count) * v + j] = value;
+    }
+    std::vector<DataField> fields = split_fields(text, lineSeparator, row.size());
+    // Field by field, so that a bad value before the end of a short record
+    // is the one reported.
+    bool complete = true;
+    for (std::size_t j = 0; j < row.size(); ++j) {
+      if (j == fields.size()) data_error(format_text("Too few values on %s: %s\n", at.c_str(), text.c_str()));
+      if (!field_value(fields[j], j, text, at, row[j])) complete = false;
+    }
+    if (!complete) {
+      if (skippedRecords++ == 0) firstSkippedLine = lineNumber;
+      continue;
+    }
+    for (std::size_t j = 0; j < row.size(); ++j) {
+      double value = row[j];
+      table.values[static_cast<std::size_t>(table.count) * row.size() + j] = value;
       Symbol* input = symbolTable.inputs[j];
       if (table.count == 0) {
         input->lower = input->upper = value;
@@ -115,10 +190,18 @@ void read_records(std::FILE* file, int skip) {
       } else if (value < input->lower) {
         input->lower = value;
       }
-      pos = number.end;
-      while (pos < text.size() && (is_blank(text[pos]) || text[pos] == ',')) ++pos;
     }
     table.count++;
+  }
+  if (std::ferror(source.file) != 0) {
+    write_report(format_text("Cannot read %s: %s\n", source.kind.c_str(), source.name.c_str()));
+    end_run(STATUS_INPUT);
+  }
+  if (skippedRecords == 1) {
+    write_report(format_text("Skipped 1 record with missing values, on %s.\n", at_line(firstSkippedLine, source).c_str()));
+  } else if (skippedRecords > 1) {
+    write_report(format_text("Skipped %lld records with missing values; the first is on %s.\n", skippedRecords,
+                             at_line(firstSkippedLine, source).c_str()));
   }
   if (v > 0 && table.count <= p) {
     write_report("You must provide more observations than parameters.\n");
@@ -148,6 +231,7 @@ DataNumber scan_data_number(const std::string& text, std::size_t position) {
   // datum and a constant of the same text compare equal.  The digit-by-digit
   // reading, whose powers of ten overflow as soon as the written exponent
   // does, decides whether the value is usable at all: 0e999 is refused.
+  bool anyDigit = false;
   std::string fieldText;            // the current base-60 field, point included
   double fieldsBefore = 0;          // the fields before it, in its unit
   double digits = 0, digitTotal = 0;
@@ -156,6 +240,7 @@ DataNumber scan_data_number(const std::string& text, std::size_t position) {
   for (; i < n && (is_digit(text[i]) || text[i] == '.' || text[i] == ':'); ++i) {
     char c = text[i];
     if (is_digit(c)) {
+      anyDigit = true;
       fieldText += c;
       digits = digits * 10 + (c - '0');
       digitsAfterPoint = std::min(digitsAfterPoint + 1, DIGIT_COUNT_CAP);
@@ -184,10 +269,13 @@ DataNumber scan_data_number(const std::string& text, std::size_t position) {
       negativeExponent = text[i] == '-';
       ++i;
     }
+    std::size_t exponentStart = i;
     for (; i < n && is_digit(text[i]); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), DIGIT_COUNT_CAP);
+    if (i == exponentStart) result.complete = false;
     if (negativeExponent) exponent = -exponent;
   }
   result.end = i;
+  if (!anyDigit) result.complete = false;
 
   double digitValue;
   if (point && colon) {
@@ -224,13 +312,29 @@ void read_observations(const DataRequest& request) {
     out_of_memory();
   }
 
+  RecordSource source;
+  source.skip = request.skip;
   if (request.inAnalysisFile) {
-    if (runState.source != nullptr) read_records(runState.source, request.skip);
+    if (runState.source == nullptr) return;
+    source.file = runState.source;
+    source.kind = request.inIncludeFile ? "include file" : "analysis file";
+    source.name = request.sourceName;
+    source.firstLine = request.firstLine;
+    read_records(source);
     return;
   }
-  std::unique_ptr<std::FILE, FileCloser> file(open_input_file(request.fileName));
-  if (file == nullptr) data_error(format_text("Cannot open data file: %s\n", request.fileName.c_str()));
-  read_records(file.get(), request.skip);
+  // Found beside the analysis file when it is not in the current directory.
+  const std::string path = input_file_path(request.fileName, runState.analysisPath);
+  std::unique_ptr<std::FILE, FileCloser> file(open_input_file(path));
+  if (file == nullptr) {
+    write_report(format_text("Cannot open data file: %s\n", request.fileName.c_str()));
+    end_run(STATUS_INPUT);
+  }
+  source.file = file.get();
+  source.kind = "data file";
+  source.name = path;
+  source.headingRule = true;
+  read_records(source);
 }
 
 void reset_work_values() {

@@ -1,5 +1,10 @@
 // observations.h - the table of observations: read from the records that a
 // DATA statement's request names, and the model's variables at the first one.
+//
+// A record is one line of values, split into fields as data_line.h says.
+// A data file's first line may be a heading of names, which is skipped; a
+// record that lacks one of its values (an empty field, NA, NaN or ".") is
+// skipped and counted.
 #pragma once
 
 #include <cstdint>
@@ -35,5 +40,6 @@ struct DataNumber {
   double value = 0;        // may be infinite or NaN; the caller refuses those
   std::size_t end = 0;     // first character after the number
   DataScanStatus status = DS_OK;
+  bool complete = true;    // false without any digit ("-.") or without a digit after the exponent letter ("1e")
 };
 DataNumber scan_data_number(const std::string& text, std::size_t position);

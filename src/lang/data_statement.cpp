@@ -35,6 +35,9 @@ void compile_data_statement(TokenPtr) {
       std::string rest;
       read_raw_line(runState.source, rest);
     }
+    request.inIncludeFile = !readerState.includeStack.empty();
+    request.sourceName = request.inIncludeFile ? readerState.place.name : runState.analysisPath;
+    request.firstLine = readerState.place.line + 1;
   } else {
     token_error(after.get(), "The file name must be enclosed in quote signs");
     if (after->kind == TK_END_OF_FILE) push_back_token(std::move(after));

@@ -406,7 +406,7 @@ TokenPtr lex_token() {
   }
 }
 
-void open_include() {
+void open_include(const Token& keyword) {
   if (readerState.includeStack.size() >= static_cast<std::size_t>(MAX_INCLUDE_DEPTH)) {
     plain_error("Include files are nested too deeply");
     end_run(1);
@@ -417,13 +417,16 @@ void open_include() {
     return;
   }
   std::string path = with_default_extension(name->text, "qvf");
-  std::FILE* file = open_input_file(path);
+  std::string found = input_file_path(path, runState.analysisPath);
+  std::FILE* file = open_input_file(found);
   if (file == nullptr) {
-    plain_error("Unable to open include file: " + path);
+    // Counted like the other include errors; the line says which #include it was.
+    plain_error(format_text("Unable to open include file: %s\n--> Error occurred on line %d", path.c_str(),
+                            line_number(keyword.line)));
+    note_exit_status(STATUS_INPUT);
     return;
   }
-  readerState.includeStack.push_back(runState.source);
-  runState.source = file;
+  begin_include(file, found);
 }
 
 }  // namespace
@@ -440,13 +443,11 @@ TokenPtr next_token() {
     TokenPtr token = lex_token();
     if (token->kind == TK_END_OF_FILE && !readerState.includeStack.empty()) {
       // Reading goes on with the line after the #include in the including file.
-      std::fclose(runState.source);
-      runState.source = readerState.includeStack.back();
-      readerState.includeStack.pop_back();
+      end_include();
       continue;
     }
     if (token->kind == TK_IDENTIFIER && same_ignoring_case(token->text, "#include")) {
-      open_include();
+      open_include(*token);
       continue;
     }
     return token;

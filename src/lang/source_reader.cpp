@@ -3,6 +3,7 @@
 // comments and a one-character push-back.
 #include "lang/source_reader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/messages.h"
@@ -24,6 +25,9 @@ bool read_piece(std::FILE* file, std::string& text) {
   readerState.lineContinues = false;
   int c = std::getc(file);
   if (c == EOF) return false;
+  SourcePlace& place = readerState.place;
+  if (!place.midLine && place.line < INT32_MAX) place.line++;
+  place.midLine = false;
   while (c != EOF && c != '\n') {
     text += static_cast<char>(c);
     if (text.size() == MAX_LINE_PIECE) {
@@ -34,6 +38,7 @@ bool read_piece(std::FILE* file, std::string& text) {
       } else if (after != '\n' && after != EOF) {
         std::ungetc(after, file);
         readerState.lineContinues = true;
+        place.midLine = true;
       }
       return true;
     }
@@ -123,6 +128,21 @@ void unread_char(int ch, SourceLine* line) {
 SourceLine* current_line() { return readerState.current; }
 
 std::int32_t line_number(const SourceLine* line) { return line != nullptr ? line->number : NO_LINE; }
+
+void begin_include(std::FILE* file, const std::string& name) {
+  readerState.includeStack.push_back(runState.source);
+  readerState.includePlaces.push_back(readerState.place);
+  runState.source = file;
+  readerState.place = SourcePlace{name, 0, false};
+}
+
+void end_include() {
+  std::fclose(runState.source);
+  runState.source = readerState.includeStack.back();
+  readerState.includeStack.pop_back();
+  readerState.place = readerState.includePlaces.back();
+  readerState.includePlaces.pop_back();
+}
 
 bool read_raw_line(std::FILE* file, std::string& text) {
   text.clear();

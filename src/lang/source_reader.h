@@ -28,6 +28,14 @@ constexpr int CH_END_OF_FILE = -1;
 constexpr std::size_t MAX_LINE_PIECE = 199;
 constexpr int MAX_INCLUDE_DEPTH = 10;
 
+// The file the lexer reads now and how far: for messages that name a line
+// of that file as it stands in the file rather than by the running count.
+struct SourcePlace {
+  std::string name;        // the include file's path; empty for the analysis file
+  std::int32_t line = 0;   // the line of that file being read, from 1
+  bool midLine = false;    // the last piece read ended inside a longer line
+};
+
 struct ReaderState {
   std::vector<std::unique_ptr<SourceLine>> lines;  // every line read, in reading order
   SourceLine* current = nullptr;   // the newest line
@@ -39,6 +47,8 @@ struct ReaderState {
   SourceLine* savedLine = nullptr; // and the line it came from
   bool lineContinues = false;     // the newest line is a 199-character piece of a longer one
   std::vector<std::FILE*> includeStack;  // files that included the current one, innermost last
+  SourcePlace place;                      // the current file
+  std::vector<SourcePlace> includePlaces; // the places of the files in includeStack
 };
 
 extern ReaderState readerState;
@@ -55,5 +65,10 @@ void unread_char(int ch, SourceLine* line);
 SourceLine* current_line();
 // The number of a line for a message: NO_LINE when there is no line.
 std::int32_t line_number(const SourceLine* line);
+// Makes `file`, opened as `name` by an #include, the file the lexer reads;
+// the including file is taken up again by end_include.
+void begin_include(std::FILE* file, const std::string& name);
+// Closes the current include file and goes back to the file that included it.
+void end_include();
 // Reads one whole raw line from a file, line end removed; false at end of file.
 bool read_raw_line(std::FILE* file, std::string& text);

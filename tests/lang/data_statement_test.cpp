@@ -138,6 +138,39 @@ TEST_F(DataStatement, TheRestOfALongStatementLineIsNotARecord) {
   EXPECT_EQ(received[0].lines, std::vector<std::string>{"5 6"});
 }
 
+TEST_F(DataStatement, InlineRecordsKnowTheFileAndTheLineTheyBeginOn) {
+  // Lines are counted in the file that holds the records, as an editor
+  // counts them: a line longer than the reader's pieces is one line.
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string include;  // inc.qvf, when not empty
+    std::string sourceName;
+    bool inIncludeFile;
+    std::int32_t firstLine;
+  } cases[] = {
+      {"first line", "DATA;\n1 2\n", "", "main.qvf", false, 2},
+      {"semicolon on a line of its own", "\n\nDATA\n;\n1 2\n", "", "main.qvf", false, 5},
+      {"after a long line", std::string(450, ' ') + "\nDATA;\n1 2\n", "", "main.qvf", false, 3},
+      {"after a long DATA line", "DATA; //" + std::string(400, 'c') + "\n1 2\n", "", "main.qvf", false, 2},
+      {"in an include file", "// a\n// b\n#include \"inc\"\n", "// c\n\nDATA;\n1 2\n", "inc.qvf", true, 4},
+  };
+  for (const Case& c : cases) {
+    reset_all();
+    set_data_reader(record_request);
+    if (!c.include.empty()) std::ofstream("inc.qvf", std::ios::binary) << c.include;
+    runState.analysisPath = "main.qvf";
+    compile(c.source);
+    ASSERT_EQ(received.size(), 1u) << c.name;
+    const DataRequest& request = received[0].request;
+    EXPECT_TRUE(request.inAnalysisFile) << c.name;
+    EXPECT_EQ(request.sourceName, c.sourceName) << c.name;
+    EXPECT_EQ(request.inIncludeFile, c.inIncludeFile) << c.name;
+    EXPECT_EQ(request.firstLine, c.firstLine) << c.name;
+    EXPECT_EQ(received[0].lines, std::vector<std::string>{"1 2"}) << c.name;
+  }
+}
+
 TEST_F(DataStatement, AnUnquotedNameIsACompileErrorAndNoRequest) {
   compile("\nDATA obs;\n");
   EXPECT_TRUE(received.empty());

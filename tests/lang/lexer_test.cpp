@@ -594,7 +594,11 @@ TEST_F(LexerTest, IncludeFiles) {
 TEST_F(LexerTest, IncludeErrors) {
   const MessageCase cases[] = {
       {"#include \"nothere\" x;\ny", {"x", ";", "y", "EOF"},
-       "   1: #include \"nothere\" x;\n--> Error: Unable to open include file: nothere.qvf\n   2: y\n"},
+       "   1: #include \"nothere\" x;\n--> Error: Unable to open include file: nothere.qvf\n"
+       "--> Error occurred on line 1\n   2: y\n"},
+      {"a\n\n#include\n \"nothere\"\n", {"a", "EOF"},
+       "   1: a\n   2: \n   3: #include\n   4:  \"nothere\"\n--> Error: Unable to open include file: nothere.qvf\n"
+       "--> Error occurred on line 3\n"},
       {"#include inc x;", {"x", ";", "EOF"},
        "   1: #include inc x;\n--> Error: Include file name must be in quotes after '#include'\n"},
       {"#include", {"EOF"},
@@ -606,6 +610,32 @@ TEST_F(LexerTest, IncludeErrors) {
     EXPECT_EQ(run.screen, c.screen) << c.source;
     EXPECT_EQ(run.errorCount, 1) << c.source;
   }
+}
+
+TEST_F(LexerTest, IncludeFilesAreFoundInTheCurrentDirectoryThenBesideTheAnalysisFile) {
+  // The analysis file is sub/main.qvf, read from the directory above it.
+  write_file("sub/main.qvf", "#include \"beside\"\n#include \"both\"\n#include \"sub/deeper/own\"\n");
+  write_file("sub/beside.qvf", "b;\n");
+  write_file("both.qvf", "here;\n");
+  write_file("sub/both.qvf", "there;\n");
+  write_file("sub/deeper/own.qvf", "own;\n");
+  runState.analysisPath = "sub/main.qvf";
+  runState.source = std::fopen("sub/main.qvf", "r");
+  set_screen_capture(&screen);
+  Texts seen;
+  for (TokenPtr token = next_token(); token->kind != TK_END_OF_FILE; token = next_token()) {
+    if (token->kind == TK_IDENTIFIER) seen.push_back(token->text);
+  }
+  set_screen_capture(nullptr);
+  EXPECT_EQ(seen, (Texts{"b", "here", "own"}));
+  EXPECT_EQ(runState.errorCount, 0) << screen;
+}
+
+TEST_F(LexerTest, AByteOrderMarkBeginsNoInclude) {
+  write_file("inc.qvf", "\xEF\xBB\xBF" "c;\r\nd;\r\n");
+  LexRun run = lex("a;\n#include \"inc\"\n");
+  EXPECT_EQ(shown_with_lines(run), (Texts{"a@1", ";@1", "c@3", ";@3", "d@4", ";@4", "EOF@4"}));
+  EXPECT_EQ(run.errorCount, 0) << run.screen;
 }
 
 TEST_F(LexerTest, IncludesNestedTooDeeply) {
