@@ -3,14 +3,15 @@
 # earlier revision against the one built from the current tree, run by run,
 # byte for byte.
 #
-# Usage: scripts/compare-with-main.sh [-n COUNT] [-s SEED] [-j JOBS] [-t SECONDS] [-k] [REV]
+# Usage: scripts/compare-with-main.sh [-n COUNT] [-s SEED] [-j JOBS] [-t SECONDS] [-k] [REV [NEWREV]]
 #
 #   REV      the revision to compare with.  By default the previous main: the
 #            merge-base of HEAD and main, or, when HEAD is on main already
 #            (that merge-base is HEAD itself), HEAD's first parent.  REV=HEAD
 #            compares the working tree with its own last commit.
-#   -n COUNT generated analyses to run (default 3000; 0 runs only the files
-#            of the tree)
+#   NEWREV   compare with this revision instead of the working tree.
+#   -n COUNT generated analyses to run (default 3000; 0 runs only the
+#            examples and the fixtures)
 #   -s SEED  seed of the generator (default 1); the same seed writes the same
 #            analyses
 #   -j JOBS  runs at the same time (default 2, and never more: the machines
@@ -19,14 +20,15 @@
 #   -k       keep the work directory even when nothing differs
 #
 # Both trees are built alike (RelWithDebInfo, no tests, ccache when it is
-# there) under build-compare/ in the tree: the revision from `git archive`
+# there) under build-compare/ in the tree: a revision from `git archive`
 # into build-compare/ref-<commit>, which is reused while that commit's
 # executable is there, and the working tree itself, with its uncommitted
 # changes, into build-compare/current.
 #
-# The runs: every .qvf under examples/ and tests/fixtures/, each in a fresh
-# copy of its directory, then COUNT analyses written by
-# scripts/generate_analyses.py, each in a fresh copy of its own directory.
+# The runs, always from the working tree whichever executables are compared:
+# every .qvf under examples/ and tests/fixtures/, each in a fresh copy of its
+# directory, then COUNT analyses written by scripts/generate_analyses.py,
+# each in a fresh copy of its own directory.
 # Each executable runs with standard input from /dev/null (so no plot waits
 # for a key), LC_ALL=C and QARTO pointing at the tree's share/ (so both read
 # the same font file).  A run is the same when its standard output, standard
@@ -43,7 +45,8 @@
 set -uo pipefail
 
 count=3000 seed=1 jobs=2 timeout_secs=60 keep=0
-usage() { sed -n '4,5p' "$0" | sed 's/^# //'; exit 3; }
+# usage STATUS: prints the comment at the top of this file and exits.
+usage() { sed -n '2,/^set /{/^#/s/^# \{0,1\}//p;}' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
   case $1 in
     -n) count=${2:?}; shift 2 ;;
@@ -51,12 +54,12 @@ while [ $# -gt 0 ]; do
     -j) jobs=${2:?}; shift 2 ;;
     -t) timeout_secs=${2:?}; shift 2 ;;
     -k) keep=1; shift ;;
-    -h|--help) usage ;;
-    -*) echo "compare-with-main: unknown option $1" >&2; usage ;;
+    -h|--help) usage 0 ;;
+    -*) echo "compare-with-main: unknown option $1" >&2; usage 3 ;;
     *) break ;;
   esac
 done
-[ $# -le 1 ] || usage
+[ $# -le 2 ] || usage 3
 [ "$jobs" -ge 1 ] 2>/dev/null || jobs=1
 [ "$jobs" -le 2 ] || jobs=2
 
@@ -67,14 +70,20 @@ say() { echo "compare-with-main: $*"; }
 fail() { echo "compare-with-main: $*" >&2; exit 3; }
 
 # The revision to compare with.
-if [ $# -eq 1 ]; then
+new_rev=${2:-}
+if [ $# -ge 1 ]; then
   rev=$1
 else
   rev=$(git merge-base HEAD main 2>/dev/null) || fail "no branch main here; name the revision to compare with"
   [ "$rev" = "$(git rev-parse HEAD)" ] && rev=HEAD~1
 fi
 sha=$(git rev-parse --verify --quiet "$rev^{commit}") || fail "no such revision: $rev"
-say "comparing $(git log -1 --format='%h %s' "$sha") with the working tree"
+if [ -n "$new_rev" ]; then
+  new_sha=$(git rev-parse --verify --quiet "$new_rev^{commit}") || fail "no such revision: $new_rev"
+  say "comparing $(git log -1 --format='%h %s' "$sha") with $(git log -1 --format='%h %s' "$new_sha")"
+else
+  say "comparing $(git log -1 --format='%h %s' "$sha") with the working tree"
+fi
 
 cmake_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQARTO_TESTS=OFF -DQARTO_BENCH=OFF)
 command -v ccache >/dev/null 2>&1 && cmake_flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -88,19 +97,29 @@ started=$(date +%s)
 compare_dir=$root/build-compare
 mkdir -p "$compare_dir" || fail "cannot make $compare_dir"
 
-ref_dir=$compare_dir/ref-$sha
-ref_exe=$ref_dir/build/qarto
-if [ ! -x "$ref_exe" ] || [ ! -f "$ref_dir/built" ]; then
-  say "building $rev (${sha:0:12}) in ${ref_dir#"$root"/}"
-  rm -rf "$ref_dir"
-  mkdir -p "$ref_dir/src"
-  git archive "$sha" | tar -x -C "$ref_dir/src" || fail "git archive of $rev failed"
-  build "$ref_dir/src" "$ref_dir/build" "$ref_dir/build.log" || { tail -20 "$ref_dir/build.log" >&2; fail "the build of $rev failed"; }
-  touch "$ref_dir/built"
+# build_revision COMMIT: builds a commit once, into build-compare/ref-COMMIT.
+build_revision() {
+  local dir=$compare_dir/ref-$1
+  if [ ! -x "$dir/build/qarto" ] || [ ! -f "$dir/built" ]; then
+    say "building ${1:0:12} in ${dir#"$root"/}"
+    rm -rf "$dir"
+    mkdir -p "$dir/src"
+    git archive "$1" | tar -x -C "$dir/src" || fail "git archive of $1 failed"
+    build "$dir/src" "$dir/build" "$dir/build.log" || { tail -20 "$dir/build.log" >&2; fail "the build of $1 failed"; }
+    touch "$dir/built"
+  fi
+}
+
+build_revision "$sha"
+ref_exe=$compare_dir/ref-$sha/build/qarto
+if [ -n "$new_rev" ]; then
+  build_revision "$new_sha"
+  new_exe=$compare_dir/ref-$new_sha/build/qarto
+else
+  say "building the working tree in build-compare/current"
+  new_exe=$compare_dir/current/qarto
+  build "$root" "$compare_dir/current" "$compare_dir/current.log" || { tail -20 "$compare_dir/current.log" >&2; fail "the build of the working tree failed"; }
 fi
-say "building the working tree in build-compare/current"
-new_exe=$compare_dir/current/qarto
-build "$root" "$compare_dir/current" "$compare_dir/current.log" || { tail -20 "$compare_dir/current.log" >&2; fail "the build of the working tree failed"; }
 built=$(date +%s)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/compare-with-main.XXXXXX") || fail "no temporary directory"

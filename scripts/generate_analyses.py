@@ -58,7 +58,7 @@ def scratch_statements(an, count):
                 + [n for n, _ in an.constants] + ["Obs", "PI", "Predicted", "Residual"])
     scratch = [n for n, _ in an.scratch] or ["Predicted"]
     arrays = [(n, d) for n, d, _ in an.arrays if n != an.printf_counter]
-    scope = expressions.Scope(rng, readable, scratch, arrays, an.radians)
+    scope = expressions.Scope(rng, readable, scratch, arrays)
     scope.constant_arrays = [(n, d) for n, d, _ in an.constant_arrays]
     scope.loop_names = [c for c in an.counters if c not in an.model_counters]
     scope.printf_counter = an.printf_counter

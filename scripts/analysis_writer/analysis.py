@@ -78,11 +78,6 @@ class Analysis:
         self.constants.append((name, value))
         return name
 
-    def work_count(self):
-        """Names declared with DOUBLE, which the language limits to 27."""
-        return (len(self.work) + len(self.scratch) + len(self.counters) + len(self.arrays)
-                + (3 if self.special_outputs else 0))
-
     # Text of the declarations ---------------------------------------------------
     def declare_inputs(self):
         rng = self.rng

@@ -15,13 +15,13 @@ TOTAL_FUNCTIONS = [("ABS", 1), ("FABS", 1), ("ATAN", 1), ("COS", 1), ("SIN", 1),
                    ("ROUND", 1), ("DEG", 1), ("RAD", 1), ("HAV", 1), ("J0", 1), ("J1", 1),
                    ("CTOP", 1), ("PTOC", 1), ("MAX", 2), ("MIN", 2), ("MOD", 2), ("STEP", 2),
                    ("RTOPD", 2), ("RTOPA", 2), ("PTORX", 2), ("PTORY", 2), ("PULSE", 3),
-                   ("SEL", 4), ("ATAN", 1), ("SINH", 1), ("COSH", 1)]
+                   ("SEL", 4), ("SINH", 1), ("COSH", 1)]
 
 
 class Scope:
     """The names a scratch expression may read, and the scratch names it may write."""
 
-    def __init__(self, rng, readable, scratch, arrays, angle_radians):
+    def __init__(self, rng, readable, scratch, arrays):
         self.rng = rng
         self.readable = list(readable)      # names of numeric values, any kind
         self.scratch = list(scratch)        # scalar work variables of our own
@@ -29,7 +29,6 @@ class Scope:
         self.constant_arrays = []           # (name, dims) of CONSTANT arrays
         self.loop_names = []                # free loop counters
         self.bound = {}                     # loop counter -> its exclusive upper bound
-        self.radians = angle_radians
         self.printf_counter = None          # (array name) that limits PRINTF output
         self.loop_depth = 0
 
