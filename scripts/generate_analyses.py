@@ -65,6 +65,24 @@ def scratch_statements(an, count):
     return [expressions.statement(scope) for _ in range(count)]
 
 
+def observers(an):
+    """Makes the values of the scratch statements visible: each array is summed into a
+    work variable of its own, and one OUTPUT statement names those and the scratch and
+    model work variables, so that a change in any of them reaches the listing or a file."""
+    rng = an.rng
+    statements = []
+    for name, dims, _ in list(an.arrays):
+        if name == an.printf_counter:
+            continue
+        cells = [(i,) for i in range(dims[0])] if len(dims) == 1 else \
+            [(i, j) for i in range(dims[0]) for j in range(dims[1])]
+        total = an.add_scratch()
+        terms = [f"{k + 1} * {name}[{', '.join(str(c) for c in cell)}]" for k, cell in enumerate(cells[:8])]
+        statements.append(f"{total} = {' + '.join(terms)};")
+    names = [n for n, _ in an.scratch + an.work][:12]
+    return statements, [f"{word(rng, 'output')} {', '.join(names)};"] if names else []
+
+
 def regression(an):
     rng = an.rng
     family = rng.choice(models.REGRESSIONS)
@@ -114,8 +132,12 @@ def statements(an):
     before = list(an.program_before)
     for s in scratch_statements(an, rng.choice([0, 1, 2, 3, 4, 6])):
         before.insert(rng.randint(0, len(before)), s)
-    after = scratch_statements(an, rng.choice([0, 0, 1, 2])) + models.ending(an)
-    program = before + [models.model_line(an)] + after
+    after = scratch_statements(an, rng.choice([0, 0, 1, 2]))
+    if not an.minimization and rng.random() < 0.7:
+        observed, named_output = observers(an)
+        after += observed
+        named += named_output
+    program = before + [models.model_line(an)] + after + models.ending(an)
 
     declarations = an.declare_inputs() + an.declare_constants() + an.declare_params() + an.declare_doubles()
     if rng.random() < 0.5:
