@@ -1,10 +1,14 @@
 // symbols.cpp - the symbol table: definition and lookup of names.
 #include "lang/symbols.h"
 
+#include <algorithm>
+
 #include "lang/lexer.h"
+#include "lang/name_hints.h"
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
 #include "base/messages.h"
+#include "base/run_state.h"
 
 SymbolTable symbolTable;
 
@@ -57,10 +61,55 @@ Symbol* find_symbol(const std::string& name) {
   return found == symbolTable.byName.end() ? nullptr : found->second;
 }
 
+namespace {
+
+// The keywords in the order in which they are offered as hints: the longer
+// word first, so that of two spellings of one keyword at the same distance
+// the plural is offered (VARIABLS: VARIABLES rather than VARIABLE), and
+// words of one length in alphabetical order.
+const std::vector<std::string>& keywords_for_hints() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> list = keyword_words();
+    std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    return list;
+  }();
+  return words;
+}
+
+}  // namespace
+
+NameHint name_hint(const std::string& name) {
+  HintSearch search = start_hint_search(name, &symbolTable.hintWork);
+  for (const std::string& word : keywords_for_hints()) {
+    std::string shown = word;
+    for (char& c : shown) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    consider_candidate(search, word, shown, keyword_code(word));
+  }
+  // Names reported as undefined are in the table too, but are no hint; the
+  // built-in srand has no kind of its own and is one.
+  for (const auto& symbol : symbolTable.symbols) {
+    if (symbol->kind != SK_UNDECLARED || symbol.get() == runState.srandSymbol) {
+      consider_candidate(search, symbol->name, symbol->name, 0);
+    }
+  }
+  if (search.best.empty()) return {};
+  return {search.best, search.bestTag};
+}
+
+std::string undefined_name_message(const std::string& name, const NameHint& hint) {
+  std::string message = format_text("Undefined variable name: %s", name.c_str());
+  if (!hint.text.empty()) message += format_text(" (did you mean %s?)", hint.text.c_str());
+  return message;
+}
+
 Symbol* need_symbol(const std::string& name) {
   Symbol* symbol = find_symbol(name);
   if (symbol != nullptr) return symbol;
-  compile_error(line_number(current_line()), format_text("Undefined variable name: %s", name.c_str()));
+  compile_error(line_number(current_line()), undefined_name_message(name, name_hint(name)));
   return define_symbol(name);
 }
 
