@@ -20,15 +20,16 @@ int name_distance(const std::string& a, const std::string& b, int limit, std::in
   std::size_t m = b.size();
   std::size_t gap = n > m ? n - m : m - n;
   // Every extra character costs one insertion or deletion.
-  if (gap > static_cast<std::size_t>(limit)) return beyond;
   if (work != nullptr) {
-    std::int64_t cells = static_cast<std::int64_t>((n + 1) * (m + 1));
+    // A candidate passed over by its length alone still counts as one cell.
+    std::int64_t cells = gap > static_cast<std::size_t>(limit) ? 1 : static_cast<std::int64_t>((n + 1) * (m + 1));
     if (*work > MAX_HINT_WORK - cells) {
       *work = MAX_HINT_WORK;
       return beyond;
     }
     *work += cells;
   }
+  if (gap > static_cast<std::size_t>(limit)) return beyond;
   // Rows i - 2, i - 1 and i of the table; cell j is the distance of the
   // first i characters of a and the first j of b.
   std::vector<int> before(m + 1), previous(m + 1), row(m + 1);
@@ -71,8 +72,10 @@ HintSearch start_hint_search(const std::string& name, std::int64_t* work) {
   return search;
 }
 
+bool hint_work_left(const HintSearch& search) { return search.work == nullptr || *search.work < MAX_HINT_WORK; }
+
 void consider_candidate(HintSearch& search, const std::string& candidate, const std::string& shown, int tag) {
-  if (search.bestDistance == 0) return;
+  if (search.bestDistance == 0 || !hint_work_left(search)) return;
   int distance = name_distance(search.name, candidate, search.bestDistance - 1, search.work);
   if (distance >= search.bestDistance) return;
   search.bestDistance = distance;

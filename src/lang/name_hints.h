@@ -16,7 +16,9 @@
 constexpr std::int64_t MAX_HINT_WORK = 200'000'000;
 
 // The distance of two names ignoring case, or `limit` + 1 when it is larger
-// than `limit`.  `work` (when not null) is increased by the table cells computed.
+// than `limit`.  `work` (when not null) is increased by the table cells
+// computed, and one for a pair whose lengths alone tell; a table that would
+// pass MAX_HINT_WORK is not computed, and `work` is then set to it.
 int name_distance(const std::string& a, const std::string& b, int limit, std::int64_t* work = nullptr);
 
 // The largest distance at which a candidate is offered for a name of this
@@ -38,5 +40,7 @@ struct HintSearch {
 };
 
 HintSearch start_hint_search(const std::string& name, std::int64_t* work);
+// False once the run's hint work is used up: the search is then given up.
+bool hint_work_left(const HintSearch& search);
 // `shown` is how the candidate is written in the hint; `tag` is kept with it.
 void consider_candidate(HintSearch& search, const std::string& candidate, const std::string& shown, int tag);

@@ -322,7 +322,7 @@ bool skip_misspelt_statement(TokenPtr& first) {
   // the statements after it do not repeat the one mistake name by name.
   for (;;) {
     TokenPtr token = next_token();
-    if (is(*token, TK_IDENTIFIER) && find_symbol(token->text) == nullptr) define_symbol(token->text);
+    if (is(*token, TK_IDENTIFIER) && find_symbol(token->text) == nullptr) define_reported_name(token->text);
     if (is(*token, TK_SEMICOLON)) return true;
     if (is(*token, TK_END_OF_FILE)) {
       push_back_token(std::move(token));

@@ -8,7 +8,6 @@
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
 #include "base/messages.h"
-#include "base/run_state.h"
 
 SymbolTable symbolTable;
 
@@ -27,11 +26,17 @@ std::string name_key(const std::string& name) {
 
 void reset_symbols() { symbolTable = SymbolTable{}; }
 
-Symbol* define_symbol(const std::string& name) {
+Symbol* define_reported_name(const std::string& name) {
   symbolTable.symbols.push_back(std::make_unique<Symbol>());
   Symbol* symbol = symbolTable.symbols.back().get();
   symbol->name = name;
   symbolTable.byName[name_key(name)] = symbol;
+  return symbol;
+}
+
+Symbol* define_symbol(const std::string& name) {
+  Symbol* symbol = define_reported_name(name);
+  symbolTable.declared.push_back(symbol);
   return symbol;
 }
 
@@ -82,6 +87,7 @@ const std::vector<std::string>& keywords_for_hints() {
 
 NameHint name_hint(const std::string& name) {
   HintSearch search = start_hint_search(name, &symbolTable.hintWork);
+  if (!hint_work_left(search)) return {};
   for (const std::string& word : keywords_for_hints()) {
     std::string shown = word;
     for (char& c : shown) {
@@ -89,12 +95,10 @@ NameHint name_hint(const std::string& name) {
     }
     consider_candidate(search, word, shown, keyword_code(word));
   }
-  // Names reported as undefined are in the table too, but are no hint; the
-  // built-in srand has no kind of its own and is one.
-  for (const auto& symbol : symbolTable.symbols) {
-    if (symbol->kind != SK_UNDECLARED || symbol.get() == runState.srandSymbol) {
-      consider_candidate(search, symbol->name, symbol->name, 0);
-    }
+  // The declared names include the built-in ones, srand among them.
+  for (const Symbol* symbol : symbolTable.declared) {
+    if (!hint_work_left(search)) return {};
+    consider_candidate(search, symbol->name, symbol->name, 0);
   }
   if (search.best.empty()) return {};
   return {search.best, search.bestTag};
@@ -110,7 +114,7 @@ Symbol* need_symbol(const std::string& name) {
   Symbol* symbol = find_symbol(name);
   if (symbol != nullptr) return symbol;
   compile_error(line_number(current_line()), undefined_name_message(name, name_hint(name)));
-  return define_symbol(name);
+  return define_reported_name(name);
 }
 
 bool read_signed_number(double& value) {

@@ -58,13 +58,17 @@ struct SymbolTable {
   Symbol* predicted = nullptr;  // built-in work variables, slots 0, 1 and 2
   Symbol* residual = nullptr;
   Symbol* obs = nullptr;
-  std::int64_t hintWork = 0;  // distance-table cells computed for the hints of this run
+  std::vector<Symbol*> declared;  // every symbol but the names reported as undefined, in order
+  std::int64_t hintWork = 0;      // distance-table cells computed for the hints of this run
 };
 
 extern SymbolTable symbolTable;
 
 void reset_symbols();
 Symbol* define_symbol(const std::string& name);
+// define_symbol of a name that has been reported as undefined: a symbol of
+// no kind, so that its further uses are not reported, and never a hint.
+Symbol* define_reported_name(const std::string& name);
 Symbol* define_kind(const std::string& name, SymbolKind kind);
 Symbol* find_symbol(const std::string& name);
 // The keyword (in upper case) or declared name closest to a name that is
