@@ -329,10 +329,10 @@ ExprNode* parse_binary(int level) {
 
 ExprNode* parse_increment();
 
-// Unary minus binds tighter than power, as in the language's first
-// definition, so -x^2 is the square of -x; a reader who knows the rule of
-// algebra expects the opposite, so such a base is noted, once on its line.
-// The note is no error and the expression stays as the language defines it.
+// Unary minus binds tighter than power in this language, so -x^2 is the
+// square of -x; whoever reads it by the rule of algebra expects the
+// opposite, so such a base gets a note, once on its line.  The note is no
+// error, and the expression keeps the meaning the language gives it.
 void note_negated_base(const ExprNode* base) {
   std::int32_t line = line_number(base->line);
   if (line == parser.notedLine && line != NO_LINE) return;
