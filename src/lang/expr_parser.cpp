@@ -28,6 +28,7 @@ struct ParserState {
   bool inModel = false;           // parsing the expression of a model statement
   int nesting = 0;                // open parentheses, unary operators and calls
   int rightDepth = 0;             // open right operands of right-associative levels
+  std::int32_t notedLine = NO_LINE;  // the line of the last note on a negated base
 };
 
 ParserState parser;
@@ -328,6 +329,19 @@ ExprNode* parse_binary(int level) {
 
 ExprNode* parse_increment();
 
+// Unary minus binds tighter than power in this language, so -x^2 is the
+// square of -x; whoever reads it by the rule of algebra expects the
+// opposite, so such a base gets a note, once on its line.  The note is no
+// error, and the expression keeps the meaning the language gives it.
+void note_negated_base(const ExprNode* base) {
+  std::int32_t line = line_number(base->line);
+  if (line == parser.notedLine && line != NO_LINE) return;
+  parser.notedLine = line;
+  std::string report = "--> Note: -x^2 is (-x)^2 here; write -(x^2) for the negative of the square\n";
+  if (line != NO_LINE) report += format_text("--> Note refers to line %d\n", line);
+  write_report(report);
+}
+
 ExprNode* parse_power() {
   ExprNode* left = parse_increment();
   if (parser.error) return fail(left);
@@ -336,6 +350,7 @@ ExprNode* parse_power() {
     save_node(op);
     return left;
   }
+  if (left->kind == NK_NEG) note_negated_base(left);
   if (!enter_right(op)) return fail(left, op);
   ExprNode* right = parse_power();
   parser.rightDepth--;

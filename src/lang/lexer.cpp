@@ -465,6 +465,15 @@ int keyword_code(const std::string& word) {
   return 0;
 }
 
+const std::vector<std::string>& keyword_words() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> list;
+    for (const KeywordEntry& entry : KEYWORDS) list.emplace_back(entry.word);
+    return list;
+  }();
+  return words;
+}
+
 std::string token_text(const Token& token) {
   switch (token.kind) {
     case TK_IDENTIFIER:

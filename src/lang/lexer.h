@@ -135,6 +135,8 @@ void push_back_token(TokenPtr token);
 inline void free_token(TokenPtr& token) { token.reset(); }
 // Keyword code of a word (case ignored), 0 when it is not a keyword.
 int keyword_code(const std::string& word);
+// Every keyword, in lower case, in the order of the keyword table.
+const std::vector<std::string>& keyword_words();
 // Printable text of a token for messages ("Invalid item in plot option list: %s").
 std::string token_text(const Token& token);
 // A compile error at the line on which the token begins; no line when there

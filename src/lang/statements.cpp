@@ -298,6 +298,39 @@ void compile_keyword_statement(TokenPtr keyword) {
   entry->compile(std::move(keyword));
 }
 
+bool begins_statement(int keyword) {
+  return std::any_of(std::begin(STATEMENTS), std::end(STATEMENTS),
+                     [&](const StatementEntry& e) { return e.keyword == keyword; });
+}
+
+// A statement that begins with a name that is not declared but is closest to
+// a statement keyword, and goes on as statements of keywords do (a name, a
+// number, a string or the ";" itself), is taken for that keyword misspelt:
+// one report with the hint and the statement skipped to its ";", rather than
+// an expression statement whose every name and missing ";" is reported.
+bool skip_misspelt_statement(TokenPtr& first) {
+  if (find_symbol(first->text) != nullptr) return false;
+  NameHint hint = name_hint(first->text);
+  if (hint.keyword == 0 || !begins_statement(hint.keyword)) return false;
+  TokenPtr next = next_token();
+  bool likeStatement = is(*next, TK_IDENTIFIER) || is(*next, TK_NUMBER) || is(*next, TK_STRING) || is(*next, TK_SEMICOLON);
+  push_back_token(std::move(next));
+  if (!likeStatement) return false;
+  token_error(first.get(), undefined_name_message(first->text, hint));
+  // Skipped without counting a second error for the same mistake.  The
+  // names it would have declared count as reported, so that their uses in
+  // the statements after it do not repeat the one mistake name by name.
+  for (;;) {
+    TokenPtr token = next_token();
+    if (is(*token, TK_IDENTIFIER) && find_symbol(token->text) == nullptr) define_reported_name(token->text);
+    if (is(*token, TK_SEMICOLON)) return true;
+    if (is(*token, TK_END_OF_FILE)) {
+      push_back_token(std::move(token));
+      return true;
+    }
+  }
+}
+
 // Skips a statement too deeply nested to compile, braces balanced, so that
 // the rest of the file is still read statement by statement.
 void skip_nested_statement(TokenPtr token) {
@@ -341,6 +374,9 @@ void compile_statement() {
       break;
     case TK_KEYWORD:
       compile_keyword_statement(std::move(token));
+      break;
+    case TK_IDENTIFIER:
+      if (!skip_misspelt_statement(token)) compile_expression_statement(std::move(token));
       break;
     default:
       compile_expression_statement(std::move(token));

@@ -1,7 +1,10 @@
 // symbols.cpp - the symbol table: definition and lookup of names.
 #include "lang/symbols.h"
 
+#include <algorithm>
+
 #include "lang/lexer.h"
+#include "lang/name_hints.h"
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
 #include "base/messages.h"
@@ -23,11 +26,17 @@ std::string name_key(const std::string& name) {
 
 void reset_symbols() { symbolTable = SymbolTable{}; }
 
-Symbol* define_symbol(const std::string& name) {
+Symbol* define_reported_name(const std::string& name) {
   symbolTable.symbols.push_back(std::make_unique<Symbol>());
   Symbol* symbol = symbolTable.symbols.back().get();
   symbol->name = name;
   symbolTable.byName[name_key(name)] = symbol;
+  return symbol;
+}
+
+Symbol* define_symbol(const std::string& name) {
+  Symbol* symbol = define_reported_name(name);
+  symbolTable.declared.push_back(symbol);
   return symbol;
 }
 
@@ -57,11 +66,55 @@ Symbol* find_symbol(const std::string& name) {
   return found == symbolTable.byName.end() ? nullptr : found->second;
 }
 
+namespace {
+
+// The keywords in the order in which they are offered as hints: the longer
+// word first, so that of two spellings of one keyword at the same distance
+// the plural is offered (VARIABLS: VARIABLES rather than VARIABLE), and
+// words of one length in alphabetical order.
+const std::vector<std::string>& keywords_for_hints() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> list = keyword_words();
+    std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    return list;
+  }();
+  return words;
+}
+
+}  // namespace
+
+NameHint name_hint(const std::string& name) {
+  HintSearch search = start_hint_search(name, &symbolTable.hintWork);
+  if (!hint_work_left(search)) return {};
+  for (const std::string& word : keywords_for_hints()) {
+    std::string shown = word;
+    for (char& c : shown) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    consider_candidate(search, word, shown, keyword_code(word));
+  }
+  // The declared names include the built-in ones, srand among them.
+  for (const Symbol* symbol : symbolTable.declared) {
+    if (!hint_work_left(search)) return {};
+    consider_candidate(search, symbol->name, symbol->name, 0);
+  }
+  if (search.best.empty()) return {};
+  return {search.best, search.bestTag};
+}
+
+std::string undefined_name_message(const std::string& name, const NameHint& hint) {
+  std::string message = format_text("Undefined variable name: %s", name.c_str());
+  if (!hint.text.empty()) message += format_text(" (did you mean %s?)", hint.text.c_str());
+  return message;
+}
+
 Symbol* need_symbol(const std::string& name) {
   Symbol* symbol = find_symbol(name);
   if (symbol != nullptr) return symbol;
-  compile_error(line_number(current_line()), format_text("Undefined variable name: %s", name.c_str()));
-  return define_symbol(name);
+  compile_error(line_number(current_line()), undefined_name_message(name, name_hint(name)));
+  return define_reported_name(name);
 }
 
 bool read_signed_number(double& value) {

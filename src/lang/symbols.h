@@ -58,15 +58,32 @@ struct SymbolTable {
   Symbol* predicted = nullptr;  // built-in work variables, slots 0, 1 and 2
   Symbol* residual = nullptr;
   Symbol* obs = nullptr;
+  std::vector<Symbol*> declared;  // every symbol but the names reported as undefined, in order
+  std::int64_t hintWork = 0;      // distance-table cells computed for the hints of this run
 };
 
 extern SymbolTable symbolTable;
 
 void reset_symbols();
 Symbol* define_symbol(const std::string& name);
+// define_symbol of a name that has been reported as undefined: a symbol of
+// no kind, so that its further uses are not reported, and never a hint.
+Symbol* define_reported_name(const std::string& name);
 Symbol* define_kind(const std::string& name, SymbolKind kind);
 Symbol* find_symbol(const std::string& name);
-// find_symbol; an unknown name reports "Undefined variable name: %s" once and is defined.
+// The keyword (in upper case) or declared name closest to a name that is
+// not declared, as name_hints measures closeness: at the smallest distance, a
+// keyword before a declared name, the longer keyword before the shorter and
+// keywords of one length in alphabetical order, names in order of
+// declaration.  Empty text when nothing is close enough.
+struct NameHint {
+  std::string text;
+  int keyword = 0;  // the keyword's code when the hint is a keyword
+};
+NameHint name_hint(const std::string& name);
+// "Undefined variable name: %s", and " (did you mean %s?)" when there is a hint.
+std::string undefined_name_message(const std::string& name, const NameHint& hint);
+// find_symbol; an unknown name reports undefined_name_message once and is defined.
 Symbol* need_symbol(const std::string& name);
 // An optional sign token and a number token; false (after the message) otherwise.
 bool read_signed_number(double& value);
