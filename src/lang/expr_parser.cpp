@@ -1,18 +1,17 @@
 // expr_parser.cpp - the expression parser: recursive descent over a ladder
 // of precedence levels, one function per level, building ExprNode trees.
 //
-// Tokens become nodes first (the node source), with one node of lookahead.
+// Tokens become nodes first (lang/node_source), with one node of lookahead.
 // Every level returns null at once after the first error of a parse, having
 // released what it built, so a failed parse leaves nothing behind.
 #include "lang/expr_parser.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
 
 #include "functions/builtin_table.h"
 #include "lang/fold_constants.h"
+#include "lang/node_source.h"
 #include "lang/source_reader.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
@@ -20,12 +19,8 @@
 
 namespace {
 
-constexpr double PI_VALUE = 3.141592653589793;
-
 struct ParserState {
-  ExprNode* lookahead = nullptr;  // one node read ahead and not yet used
   bool error = false;             // a node_error happened in this parse
-  bool inModel = false;           // parsing the expression of a model statement
   int nesting = 0;                // open parentheses, unary operators and calls
   int rightDepth = 0;             // open right operands of right-associative levels
   std::int32_t notedLine = NO_LINE;  // the line of the last note on a negated base
@@ -39,108 +34,6 @@ ExprNode* parse_conditional();
 ExprNode* parse_unary();
 ExprNode* parse_primary();
 ExprNode* parse_primary_from(ExprNode* node);
-
-bool is_name(const std::string& name, const char* word) { return strcasecmp(name.c_str(), word) == 0; }
-
-void mark_use(Symbol* symbol) {
-  symbol->flags |= SF_USED;
-  if (parser.inModel) symbol->flags |= SF_IN_MODEL;
-}
-
-ExprKind operator_kind(TokenKind kind) {
-  switch (kind) {
-    case TK_PLUS: return NK_ADD;
-    case TK_MINUS: return NK_SUB;
-    case TK_STAR: return NK_MUL;
-    case TK_SLASH: return NK_DIV;
-    case TK_PERCENT: return NK_MOD;
-    case TK_POWER: return NK_POW;
-    case TK_COMMA: return NK_COMMA;
-    case TK_LPAREN: return NK_LPAREN;
-    case TK_RPAREN: return NK_RPAREN;
-    case TK_LESS: return NK_LT;
-    case TK_LESS_EQUAL: return NK_LE;
-    case TK_GREATER: return NK_GT;
-    case TK_GREATER_EQUAL: return NK_GE;
-    case TK_EQUAL_EQUAL: return NK_EQ;
-    case TK_NOT_EQUAL: return NK_NE;
-    case TK_AND: return NK_AND;
-    case TK_OR: return NK_OR;
-    case TK_NOT: return NK_NOT;
-    case TK_ASSIGN: return NK_ASSIGN;
-    case TK_PLUS_ASSIGN: return NK_ADD_ASSIGN;
-    case TK_STAR_ASSIGN: return NK_MUL_ASSIGN;
-    case TK_SLASH_ASSIGN: return NK_DIV_ASSIGN;
-    case TK_MINUS_ASSIGN: return NK_SUB_ASSIGN;
-    case TK_INCREMENT: return NK_PRE_INC;
-    case TK_DECREMENT: return NK_PRE_DEC;
-    case TK_LBRACKET: return NK_LBRACKET;
-    case TK_RBRACKET: return NK_RBRACKET;
-    case TK_QUESTION: return NK_COND;
-    case TK_COLON: return NK_COLON;
-    default: return NK_END;
-  }
-}
-
-// The node source: the saved node, or a new node made from the next token.
-ExprNode* read_node() {
-  if (parser.lookahead != nullptr) {
-    ExprNode* node = parser.lookahead;
-    parser.lookahead = nullptr;
-    return node;
-  }
-  TokenPtr token = next_token();
-  ExprNode* node = new_node();
-  node->line = token->line;
-  switch (token->kind) {
-    case TK_IDENTIFIER: {
-      node->name = token->text;
-      Symbol* symbol = find_symbol(token->text);
-      if (symbol != nullptr) {
-        mark_use(symbol);
-        if (symbol->kind == SK_CONSTANT && symbol->dims == 0) {
-          node->kind = NK_CONST;
-          node->number = symbol->initialValue;
-        } else {
-          node->kind = NK_VAR;
-          node->symbol = symbol;
-        }
-      } else if (is_name(token->text, "PI")) {
-        node->kind = NK_CONST;
-        node->number = PI_VALUE;
-      } else {
-        node->kind = NK_NAME;
-      }
-      break;
-    }
-    case TK_NUMBER:
-      node->kind = NK_CONST;
-      node->number = token->value;
-      break;
-    case TK_STRING:
-      node->kind = NK_STRING;
-      node->text = std::move(token->text);
-      break;
-    default:
-      node->kind = operator_kind(token->kind);
-      break;
-  }
-  if (node->kind == NK_END) {
-    // The statement compiler sees this token again.
-    push_back_token(std::move(token));
-  } else {
-    node->token = std::move(token);
-  }
-  return node;
-}
-
-void save_node(ExprNode* node) {
-  if (parser.lookahead != nullptr) {
-    write_screen_note("** Saving over saved token\n");
-    free_tree(parser.lookahead);
-  }
-  parser.lookahead = node;
-}
 
 // Releases the node and reports failure of the parse to the caller.
 ExprNode* fail(ExprNode* a, ExprNode* b = nullptr, ExprNode* c = nullptr) {
@@ -490,7 +383,7 @@ const char* array_name(const ExprNode* node) { return node->symbol->name.c_str()
 
 // A name or variable node not followed by "(": a variable, or an array element.
 ExprNode* resolve_name(ExprNode* node) {
-  if (is_name(node->name, "PI")) {
+  if (is_pi(node->name)) {
     node->kind = NK_CONST;
     node->number = PI_VALUE;
     node->symbol = nullptr;
@@ -575,7 +468,7 @@ ExprNode* parse_primary() { return parse_primary_from(read_node()); }
 }  // namespace
 
 void reset_parser() {
-  free_tree(parser.lookahead);
+  reset_node_source();
   parser = ParserState{};
 }
 
@@ -586,16 +479,12 @@ void node_error(const ExprNode* node, const std::string& text) {
 
 ExprNode* parse_expression(bool commaAllowed, bool inModel) {
   parser.error = false;
-  parser.inModel = inModel;
+  nodeSource.inModel = inModel;
   parser.nesting = 0;
   parser.rightDepth = 0;
   ExprNode* tree = commaAllowed ? parse_comma() : parse_assignment();
-  parser.inModel = false;
-  if (parser.lookahead != nullptr) {
-    if (parser.lookahead->token) push_back_token(std::move(parser.lookahead->token));
-    free_tree(parser.lookahead);
-    parser.lookahead = nullptr;
-  }
+  nodeSource.inModel = false;
+  return_lookahead();
   if (parser.error) {
     free_tree(tree);
     return nullptr;
