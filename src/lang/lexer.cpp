@@ -84,7 +84,7 @@ struct Reading {
   SourceLine* line = nullptr;
 };
 
-Reading read() {
+Reading read_character() {
   Reading r;
   r.ch = next_char(&r.line);
   return r;
@@ -100,7 +100,7 @@ TokenPtr make_token(TokenKind kind, SourceLine* line) {
 }
 
 void skip_comment(SourceLine* start) {
-  Reading r = read();
+  Reading r = read_character();
   for (;;) {
     if (r.ch == CH_END_OF_FILE) {
       plain_error(format_text("Hit end of file while processing comment that started on line %d\n",
@@ -108,11 +108,11 @@ void skip_comment(SourceLine* start) {
       end_run(1);
     }
     if (r.ch == '*') {
-      r = read();
+      r = read_character();
       if (r.ch == '/') return;
       continue;  // "**/" ends the comment too
     }
-    r = read();
+    r = read_character();
   }
 }
 
@@ -147,23 +147,23 @@ void lex_number(Reading r, Token& token) {
     } else {
       field += static_cast<char>(r.ch);
     }
-    r = read();
+    r = read_character();
   }
   long exponent = 0;
   if (r.ch == 'E' || r.ch == 'e' || r.ch == 'D' || r.ch == 'd') {
     token.spelling += static_cast<char>(r.ch);
-    r = read();
+    r = read_character();
     bool negative = false;
     if (r.ch == '+' || r.ch == '-') {
       negative = r.ch == '-';
       token.spelling += static_cast<char>(r.ch);
-      r = read();
+      r = read_character();
     }
     while (is_digit(r.ch)) {
       token.spelling += static_cast<char>(r.ch);
       // Far beyond any double's range; saturating keeps the count from overflowing.
       if (exponent < 100000000) exponent = exponent * 10 + (r.ch - '0');
-      r = read();
+      r = read_character();
     }
     if (negative) exponent = -exponent;
   }
@@ -221,7 +221,7 @@ std::string replace_escapes(const std::string& raw) {
 void lex_string(Token& token) {
   std::string collected;
   for (;;) {
-    Reading r = read();
+    Reading r = read_character();
     if (r.ch == CH_END_OF_LINE || r.ch == CH_END_OF_FILE) {
       compile_error(line_number(current_line()), "Missing quote at end of string");
       if (r.ch == CH_END_OF_FILE) put_back(r);
@@ -245,7 +245,7 @@ void lex_string(Token& token) {
 
 // An operator of one character, or two when `second` follows it.
 TokenPtr operator_token(const Reading& first, char second, TokenKind single, TokenKind pair) {
-  Reading r = read();
+  Reading r = read_character();
   std::string written(1, static_cast<char>(first.ch));
   if (r.ch == second) {
     TokenPtr token = make_token(pair, first.line);
@@ -286,13 +286,13 @@ TokenKind single_character_kind(int c) {
 // and without #include.
 TokenPtr lex_token() {
   for (;;) {
-    Reading r = read();
-    while (r.ch == ' ' || r.ch == '\t' || r.ch == CH_END_OF_LINE) r = read();
+    Reading r = read_character();
+    while (r.ch == ' ' || r.ch == '\t' || r.ch == CH_END_OF_LINE) r = read_character();
     int c = r.ch;
     if (c == CH_END_OF_FILE) return make_token(TK_END_OF_FILE, r.line);
 
     if (c == '/') {
-      Reading after = read();
+      Reading after = read_character();
       if (after.ch == '*') {
         skip_comment(r.line);
         continue;
@@ -311,7 +311,7 @@ TokenPtr lex_token() {
       std::string name;
       while (is_name_char(r.ch)) {
         if (name.size() < MAX_NAME_LENGTH) name += static_cast<char>(r.ch);
-        r = read();
+        r = read_character();
       }
       put_back(r);
       TokenPtr token;
@@ -327,7 +327,7 @@ TokenPtr lex_token() {
     }
 
     if (c == '.') {
-      Reading after = read();
+      Reading after = read_character();
       put_back(after);
       if (is_digit(after.ch)) {
         TokenPtr token = make_token(TK_NUMBER, r.line);
@@ -347,7 +347,7 @@ TokenPtr lex_token() {
         return token;
       }
       case '+': {
-        Reading after = read();
+        Reading after = read_character();
         if (after.ch == '+' || after.ch == '=') {
           TokenPtr token = make_token(after.ch == '+' ? TK_INCREMENT : TK_PLUS_ASSIGN, r.line);
           token->spelling = std::string("+") + static_cast<char>(after.ch);
@@ -357,7 +357,7 @@ TokenPtr lex_token() {
         return single_token(r, TK_PLUS);
       }
       case '-': {
-        Reading after = read();
+        Reading after = read_character();
         if (after.ch == '-' || after.ch == '=') {
           TokenPtr token = make_token(after.ch == '-' ? TK_DECREMENT : TK_MINUS_ASSIGN, r.line);
           token->spelling = std::string("-") + static_cast<char>(after.ch);
@@ -367,7 +367,7 @@ TokenPtr lex_token() {
         return single_token(r, TK_MINUS);
       }
       case '*': {
-        Reading after = read();
+        Reading after = read_character();
         if (after.ch == '*' || after.ch == '=') {
           TokenPtr token = make_token(after.ch == '*' ? TK_POWER : TK_STAR_ASSIGN, r.line);
           token->spelling = std::string("*") + static_cast<char>(after.ch);
@@ -383,7 +383,7 @@ TokenPtr lex_token() {
       case '&':
       case '|': {
         // A lone '&' or '|' is taken for the doubled operator after the report.
-        Reading after = read();
+        Reading after = read_character();
         if (after.ch != c) {
           plain_error(format_text("Invalid operator: %c", c));
           put_back(after);
