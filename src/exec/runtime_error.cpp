@@ -2,6 +2,8 @@
 #include "exec/runtime_error.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <set>
 
 #include "exec/interpreter_state.h"
 #include "lang/source_reader.h"
@@ -10,7 +12,24 @@
 
 InterpreterState interpreterState;
 
-void reset_interpreter_state() { interpreterState = InterpreterState{}; }
+namespace {
+
+// The lines whose run-time error the current series has reported.
+bool reportingOnce = false;
+std::set<std::int32_t> reportedLines;
+
+}  // namespace
+
+void reset_interpreter_state() {
+  interpreterState = InterpreterState{};
+  reportingOnce = false;
+  reportedLines.clear();
+}
+
+void report_runtime_errors_once() {
+  reportingOnce = true;
+  reportedLines.clear();
+}
 
 namespace {
 
@@ -27,6 +46,9 @@ std::string shown_line_text(const std::string& text) {
 
 void runtime_error(const std::string& message) {
   const SourceLine* line = interpreterState.currentLine;
+  interpreterState.error = true;
+  interpreterState.stop = true;
+  if (line != nullptr && reportingOnce && !reportedLines.insert(line->number).second) return;
   std::string report;
   if (line != nullptr) {
     const int number = line->number;
@@ -37,6 +59,4 @@ void runtime_error(const std::string& message) {
     report = format_text("\n--> Error: %s\n", message.c_str());
   }
   write_report(report);
-  interpreterState.error = true;
-  interpreterState.stop = true;
 }
