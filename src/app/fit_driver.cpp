@@ -6,6 +6,7 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
+#include "exec/runtime_error.h"
 #include "fit/engine_arrays.h"
 #include "fit/engine_start.h"
 #include "app/iteration_trace.h"
@@ -83,6 +84,9 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
 }  // namespace
 
 StopCode fit_model(std::int16_t* iv, double* v) {
+  // Each fit says once what goes wrong in the model; the final values, plots
+  // and output after the last fit belong to it as well.
+  report_runtime_errors_once();
   double x[MAX_PARAMETERS] = {};
   StopCode stop = run_engine(iv, v, x);
   for (int k = 0; k < symbolTable.parameterCount; ++k) symbolTable.parameters[k]->value = x[k];

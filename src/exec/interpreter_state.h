@@ -6,6 +6,9 @@
 // keep what the last FUNCTION statement or RETURN of any run stored.
 #pragma once
 
+#include <cstdint>
+#include <set>
+
 struct SourceLine;
 
 struct InterpreterState {
@@ -15,6 +18,8 @@ struct InterpreterState {
   SourceLine* currentLine = nullptr;  // the line of the most recently executed OP_LINE; null outside a run
   double modelValue = 0;              // last value stored by OP_MODEL or RETURN
   double observedValue = 0;           // last observed value stored by OP_MODEL or RETURN
+  bool reportingOnce = false;         // within a fit, each line's run-time error is reported once (report_runtime_errors_once)
+  std::set<std::int32_t> reportedLines;  // the lines whose run-time error this fit has reported
 };
 
 extern InterpreterState interpreterState;

@@ -2,12 +2,18 @@
 #include "exec/runtime_error.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "exec/interpreter_state.h"
 #include "functions/function_report.h"
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
 #include "base/messages.h"
+
+void report_runtime_errors_once() {
+  interpreterState.reportingOnce = true;
+  interpreterState.reportedLines.clear();
+}
 
 namespace {
 
@@ -29,6 +35,12 @@ std::string shown_line_text(const std::string& text) {
 
 void runtime_error(const std::string& message) {
   const SourceLine* line = interpreterState.currentLine;
+  interpreterState.error = true;
+  interpreterState.stop = true;
+  if (line != nullptr && interpreterState.reportingOnce &&
+      !interpreterState.reportedLines.insert(line->number).second) {
+    return;
+  }
   std::string report;
   if (line != nullptr) {
     const int number = line->number;
@@ -39,6 +51,4 @@ void runtime_error(const std::string& message) {
     report = format_text("\n--> Error: %s\n", message.c_str());
   }
   write_report(report);
-  interpreterState.error = true;
-  interpreterState.stop = true;
 }

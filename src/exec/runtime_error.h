@@ -17,8 +17,17 @@
 // state, the failing operation yields 0 and evaluation goes on to the end of
 // the current statement, so later errors of the same statement are reported
 // as well.
+//
+// A fit runs the model over every observation at every trial point, so one
+// mistake in the model would be reported hundreds of times.  From
+// report_runtime_errors_once on, a line's first run-time error is reported
+// and later ones of the same line are not, until the next call (the next
+// fit) or reset_interpreter_state (the next run); the error still fails the
+// run of the model each time.  A report outside a run is never held back.
 #pragma once
 
 #include <string>
 
 void runtime_error(const std::string& message);
+// Starts a new series in which each line's run-time error is reported once.
+void report_runtime_errors_once();

@@ -24,9 +24,13 @@ void screen_write(const std::string& text) {
   std::fflush(stdout);
 }
 
-void wait_for_key() {
+bool key_wait_possible() {
   // A captured screen belongs to a test, which has no one to press a key.
-  if (screenCapture != nullptr || isatty(STDIN_FILENO) == 0) return;
+  return screenCapture == nullptr && isatty(STDIN_FILENO) != 0;
+}
+
+void wait_for_key() {
+  if (!key_wait_possible()) return;
   std::fflush(stdout);
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return;

@@ -8,6 +8,9 @@
 
 void screen_write(const std::string& text);
 void wait_for_key();
+// Whether wait_for_key would wait: standard input is a terminal and the
+// screen is not captured.
+bool key_wait_possible();
 // Tests capture the screen in-process: while a sink is set, screen text is
 // appended to it instead of going to standard output.  Null restores stdout.
 void set_screen_capture(std::string* sink);

@@ -221,11 +221,18 @@ void begin_printed_page() {
   printedPage.begin_page(static_cast<int>(width), static_cast<int>(height), low ? 1 : 2);
 }
 
-// Writes a device's page to the plot's file of its kind.
-void write_page(PageDevice& device) {
+// Writes a device's page to the plot's file of its kind; true when the file
+// was written.  With `prompt` the note also asks for the key the caller
+// waits for.
+bool write_page(PageDevice& device, bool prompt = false) {
   const std::string path = plot_file_name(runState.listingPath, plotNumber, device.file_extension());
-  if (device.end_page(path)) write_screen_note(format_text("Plot written to %s\n", path.c_str()));
-  else write_screen_note(format_text("Unable to write plot file %s\n", path.c_str()));
+  if (!device.end_page(path)) {
+    write_screen_note(format_text("Unable to write plot file %s\n", path.c_str()));
+    return false;
+  }
+  write_screen_note(format_text(prompt ? "Plot written to %s; press a key to continue.\n" : "Plot written to %s\n",
+                                path.c_str()));
+  return true;
 }
 
 bool try_font_file(const std::string& path) {
@@ -467,8 +474,10 @@ void draw_triangle_mark(DrawSurface& surface, double x, double y) {
 void finish_plot(const PlotRequest& request) {
   // The printed page is done while the plot is still on the screen.
   if (request.print) write_page(printedPage);
-  if (!request.noPause) wait_for_key();
-  write_page(screen);
+  // The wait is for looking at the picture, so the picture is written first;
+  // without a file there is nothing to look at and nothing to wait for.
+  const bool wait = !request.noPause && key_wait_possible();
+  if (write_page(screen, wait) && wait) wait_for_key();
   plotSurfaces.clear();
 }
 

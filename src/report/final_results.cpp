@@ -108,8 +108,52 @@ void print_covariance_warning() {
   write_listing_text(text);
 }
 
+namespace {
+
+// A fit that could not start or could not go on (the model cannot be
+// computed at the start, no Jacobian, inputs refused) has no results: its
+// sums, statistics and tables would describe nothing but the failure.
+bool fit_has_results(StopCode stop) {
+  return stop != StopCode::StartNotComputable && stop != StopCode::BadParameterValues &&
+         stop != StopCode::JacobianFailed;
+}
+
+void print_goodness_of_fit(const FitStatistics& stats) {
+  const long n = observationTable.count;
+  const long p = symbolTable.parameterCount;
+  write_listing_text(format_text("Final sum of squared deviations = %12.5lE\n", fitOutcome.objective));
+  write_listing_text(format_text("Final sum of deviations = %12.5lE\n", stats.sumDeviations));
+  if (n - p > 0) {
+    write_listing_text(
+        format_text("Standard error of estimate = %lG\n", std::sqrt(stats.ssResidual / static_cast<double>(n - p))));
+  }
+  write_listing_text(format_text("Average deviation = %lG\n", stats.meanAbsDeviation));
+  write_listing_text(format_text("Maximum deviation for any observation = %lG\n", stats.maxAbsDeviation));
+  if (stats.rSquared > 0) {
+    write_listing_text(format_text("Proportion of variance explained (R^2) = %.4lf  (%.2lf%%)\n", stats.rSquared,
+                                   100.0 * stats.rSquared));
+    write_listing_text(format_text("Adjusted coefficient of multiple determination (Ra^2) = %.4lf  (%.2lf%%)\n",
+                                   stats.adjustedRSquared, 100.0 * stats.adjustedRSquared));
+    write_listing_text(format_text("Durbin-Watson test for autocorrelation = %.3lf\n", stats.durbinWatson));
+  }
+  print_covariance_warning();
+}
+
+void print_output_notes() {
+  if (runSettings.output.mode == 1) {
+    write_listing_text(format_text("Output values will be written to %s\n", runSettings.output.path.c_str()));
+  }
+  if (!runSettings.parameterOutput.path.empty()) {
+    write_listing_text(
+        format_text("Parameter values will be written to %s\n", runSettings.parameterOutput.path.c_str()));
+  }
+}
+
+}  // namespace
+
 void print_final_results(StopCode stop) {
   const bool regression = !runSettings.functionMinimization;
+  const bool results = fit_has_results(stop);
   const long n = observationTable.count;
   const long p = symbolTable.parameterCount;
 
@@ -127,59 +171,48 @@ void print_final_results(StopCode stop) {
       format_text("Maximum allowed number of iterations = %ld\n", static_cast<long>(runSettings.maxIterations)));
   write_listing_text(format_text("Convergence tolerance factor = %12.6lE\n", runSettings.tolerance));
   write_stop_reason(stop);
-  if (regression && stats.allOnOneSide) {
+  if (regression && results && stats.allOnOneSide) {
     write_listing_text("Warning: All data points are on one side of the curve.\n"
                        "This indicates the model does not fit the data well.\n");
   }
+  // Observed values that are all equal leave nothing for a model to explain.
+  if (regression && results && stats.ssTotal > 0 && !(stats.ssResidual < stats.ssTotal)) {
+    write_listing_text("Warning: the fitted model is no better than a constant; try other starting values.\n");
+  }
   write_listing_text(format_text("Number of iterations performed = %ld\n", static_cast<long>(fitOutcome.iterations)));
-  if (!regression) {
-    const double value = computation.predictedValues != nullptr && n > 0 ? computation.predictedValues[0] : 0.0;
-    write_listing_text(format_text("Final function value = %12.5lE\n", value));
+  if (!results) {
+    write_listing_text("The fit has no results; the parameter values are those where it stopped.\n");
+    print_output_notes();
+    print_parameter_table(false);
+    parameterFileWritten = runSettings.parameterOutput.path.empty() || write_parameter_file();
   } else {
-    write_listing_text(format_text("Final sum of squared deviations = %12.5lE\n", fitOutcome.objective));
-    write_listing_text(format_text("Final sum of deviations = %12.5lE\n", stats.sumDeviations));
-    if (n - p > 0) {
-      write_listing_text(format_text("Standard error of estimate = %lG\n",
-                                     std::sqrt(stats.ssResidual / static_cast<double>(n - p))));
+    if (!regression) {
+      const double value = computation.predictedValues != nullptr && n > 0 ? computation.predictedValues[0] : 0.0;
+      write_listing_text(format_text("Final function value = %12.5lE\n", value));
+    } else {
+      print_goodness_of_fit(stats);
     }
-    write_listing_text(format_text("Average deviation = %lG\n", stats.meanAbsDeviation));
-    write_listing_text(format_text("Maximum deviation for any observation = %lG\n", stats.maxAbsDeviation));
-    if (stats.rSquared > 0) {
-      write_listing_text(format_text("Proportion of variance explained (R^2) = %.4lf  (%.2lf%%)\n", stats.rSquared,
-                                     100.0 * stats.rSquared));
-      write_listing_text(format_text("Adjusted coefficient of multiple determination (Ra^2) = %.4lf  (%.2lf%%)\n",
-                                     stats.adjustedRSquared, 100.0 * stats.adjustedRSquared));
-      write_listing_text(format_text("Durbin-Watson test for autocorrelation = %.3lf\n", stats.durbinWatson));
+    if (normalCorrelationValid) {
+      write_listing_text(
+          format_text("Correlation between residuals and normal distribution = %.3lf\n", normalCorrelation));
     }
-    print_covariance_warning();
-  }
-  if (normalCorrelationValid) {
-    write_listing_text(
-        format_text("Correlation between residuals and normal distribution = %.3lf\n", normalCorrelation));
-  }
-  if (runSettings.output.mode == 1) {
-    write_listing_text(format_text("Output values will be written to %s\n", runSettings.output.path.c_str()));
-  }
-  if (!runSettings.parameterOutput.path.empty()) {
-    write_listing_text(
-        format_text("Parameter values will be written to %s\n", runSettings.parameterOutput.path.c_str()));
-  }
-  if (regression) print_descriptive_statistics();
-  if (regression && runSettings.correlateList.size() > 1) print_correlation_matrix();
+    print_output_notes();
+    if (regression) print_descriptive_statistics();
+    if (regression && runSettings.correlateList.size() > 1) print_correlation_matrix();
 
-  // Without a computed covariance matrix there are no standard errors to show.
-  const bool covariance = runSettings.covarianceRequest != 0;
-  print_parameter_table(covariance && computation.covarianceMatrix != nullptr && regression && p < n);
-  parameterFileWritten = runSettings.parameterOutput.path.empty() || write_parameter_file();
-  if (regression) print_analysis_of_variance(stats.ssRegression, stats.ssResidual, stats.ssTotal);
-  if (covariance && runSettings.confidenceLevel != 0) print_confidence_intervals();
-  if (runSettings.printCovariance) print_covariance_matrix();
+    // Without a computed covariance matrix there are no standard errors to show.
+    const bool covariance = runSettings.covarianceRequest != 0;
+    print_parameter_table(covariance && computation.covarianceMatrix != nullptr && regression && p < n);
+    parameterFileWritten = runSettings.parameterOutput.path.empty() || write_parameter_file();
+    if (regression) print_analysis_of_variance(stats.ssRegression, stats.ssResidual, stats.ssTotal);
+    if (covariance && runSettings.confidenceLevel != 0) print_confidence_intervals();
+    if (runSettings.printCovariance) print_covariance_matrix();
+  }
 
   free_block(computation.covarianceMatrix);
   computation.covarianceMatrix = nullptr;
   fitOutcome.covariance = nullptr;
   write_listing_text("\n");
-
 }
 
 void print_written_files(bool outputWritten) {

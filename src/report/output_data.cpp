@@ -1,9 +1,12 @@
 // output_data.cpp - the parameter file, the output data and their formats.
 #include "report/output_data.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <strings.h>
+#include <system_error>
 #include <vector>
 
 #include "exec/interpreter.h"
@@ -67,6 +70,22 @@ double output_item_value(const Symbol* item, std::int32_t i) {
   return item->value;
 }
 
+std::string output_file_text(double value) {
+  // Other programs read these files: names they all know for the values
+  // that are not numbers.
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
+  for (int digits = 10; digits < 17; ++digits) {
+    const std::string text = format_number(format_text("%%.%dlG", digits).c_str(), value);
+    double back = 0;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(text.data(), end, back);
+    if (read.ec == std::errc() && read.ptr == end && back == value) return text;
+  }
+  // Seventeen significant digits tell every double apart.
+  return format_number("%.17lG", value);
+}
+
 namespace {
 
 // Writes the whole text; false when the file refused any of it.
@@ -126,15 +145,23 @@ bool write_output_data() {
     ownScratch.resize(static_cast<std::size_t>(n > 0 ? n : 0));
     scratch = ownScratch.data();
   }
+  // The listing keeps one printf format per column; a file gets every value
+  // in full, each column right-aligned to the width of its widest value.
+  const bool toFile = file != nullptr;
   std::vector<std::string> formats;
+  std::vector<std::size_t> widths;
   formats.reserve(items.size());
+  widths.reserve(items.size());
   for (const Symbol* item : items) {
     reset_work_values();
+    std::size_t width = 0;
     for (std::int32_t i = 0; i < n; ++i) {
       run_model(i, nullptr, nullptr, nullptr);
       scratch[i] = output_item_value(item, i);
+      if (toFile) width = std::max(width, output_file_text(scratch[i]).size());
     }
-    formats.push_back(choose_number_format(scratch, n));
+    formats.push_back(toFile ? std::string() : choose_number_format(scratch, n));
+    widths.push_back(width);
   }
 
   reset_work_values();
@@ -144,13 +171,20 @@ bool write_output_data() {
     std::string row;
     for (std::size_t k = 0; k < items.size(); ++k) {
       if (k > 0) row += "  ";
-      row += format_number(formats[k].c_str(), output_item_value(items[k], i));
+      const double value = output_item_value(items[k], i);
+      if (toFile) {
+        const std::string text = output_file_text(value);
+        if (text.size() < widths[k]) row.append(widths[k] - text.size(), ' ');
+        row += text;
+      } else {
+        row += format_number(formats[k].c_str(), value);
+      }
     }
     row += "\n";
-    if (file == nullptr) {
-      write_listing_only(row);
-    } else {
+    if (toFile) {
       written = write_all(file, row);
+    } else {
+      write_listing_only(row);
     }
   }
   return file == nullptr || close_file(file, written, "output file", name);

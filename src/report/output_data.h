@@ -12,6 +12,11 @@ struct Symbol;
 // "%13.5lE" with a negative value) for very large or very small ones.
 std::string choose_number_format(const double* values, std::int32_t count);
 
+// A value as an OUTPUT file holds it: the shortest %G text of 10 to 17
+// significant digits that reads back as the same double; NaN, Inf and -Inf
+// for the values that are not numbers.
+std::string output_file_text(double value);
+
 // The value written for an OUTPUT item at observation i: $OBS, $PREDICTED
 // and $RESIDUAL by their own rule, an input variable from the observation
 // table, any other symbol its current value.
@@ -21,6 +26,7 @@ double output_item_value(const Symbol* item, std::int32_t i);
 // false after the report when the file could not be written whole.
 bool write_parameter_file();
 // The OUTPUT items for every observation, to the OUTPUT file (extension
-// OUT) or under the "Output Data" heading of the listing; false after the
-// report when the file could not be written whole.
+// OUT), each column right-aligned to its widest value, or under the "Output
+// Data" heading of the listing in the formats of choose_number_format; false
+// after the report when the file could not be written whole.
 bool write_output_data();

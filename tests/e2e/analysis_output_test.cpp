@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "e2e/listing_check.h"
 #include "support/analysis_runner.h"
@@ -98,20 +101,49 @@ TEST_F(OutputFile, ListingReportsTheFitOfTheDataFile) {
   EXPECT_NE(run.screen.find("Output values have been written to decay\n"), std::string::npos) << run.screen;
 }
 
-TEST_F(OutputFile, RowsHoldTheItemsInTheirColumnFormats) {
+// The fields of a row and the column where each ends.
+struct Field {
+  std::string text;
+  std::size_t end;
+};
+std::vector<Field> fields_of(const std::string& row) {
+  std::vector<Field> fields;
+  std::size_t at = 0;
+  while ((at = row.find_first_not_of(' ', at)) != std::string::npos) {
+    std::size_t end = row.find(' ', at);
+    if (end == std::string::npos) end = row.size();
+    fields.push_back({row.substr(at, end - at), end});
+    at = end;
+  }
+  return fields;
+}
+
+TEST_F(OutputFile, RowsHoldEveryItemInFullInAlignedColumns) {
   ASSERT_EQ(run.exitCode, 0) << run.screen;
   std::vector<std::string> rows = lines_of(read_file(run.directory + "/decay.out"));
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(N)) << run.listing;
   // e = exp(-k t) moves with k by at most t exp(-k t) dk, below 0.6 dk.
   const double eShift = 0.6 * estimate_shift(1);
-  // Columns: $OBS and t as integers and halves, y with two decimals, then
-  // six decimals, with one place more for the columns holding negative values.
-  const char* format = "%1.0lf  %3.1lf  %4.2lf  %8.6lf  %9.6lf  %8.6lf  %9.6lf";
+  std::vector<Field> first = fields_of(rows[0]);
+  ASSERT_EQ(first.size(), 7u) << rows[0];
   for (int i = 0; i < N; ++i) {
     const Row& r = kRows[i];
-    EXPECT_TRUE(line_matches(rows[i], format,
-                             {{i + 1.0}, {r.t}, {r.y}, {r.predicted, kShift}, {r.y - r.predicted, kShift},
-                              {r.e, eShift}, {r.s, 1e-12}}));
+    std::vector<Field> f = fields_of(rows[i]);
+    ASSERT_EQ(f.size(), 7u) << rows[i];
+    // Right-aligned: every column ends where it ends in the first row.
+    for (std::size_t k = 0; k < f.size(); ++k) EXPECT_EQ(f[k].end, first[k].end) << rows[i];
+    double v[7];
+    for (std::size_t k = 0; k < 7; ++k) v[k] = std::strtod(f[k].text.c_str(), nullptr);
+    EXPECT_EQ(f[0].text, std::to_string(i + 1));
+    EXPECT_EQ(v[1], r.t) << rows[i];
+    EXPECT_DOUBLE_EQ(v[2], r.y) << rows[i];
+    EXPECT_NEAR(v[3], r.predicted, kShift + 1e-11) << rows[i];
+    EXPECT_NEAR(v[4], r.y - r.predicted, kShift + 1e-11) << rows[i];
+    // Values read back whole: the residual is the observed minus the
+    // predicted value to the last bit.
+    EXPECT_EQ(v[4], v[2] - v[3]) << rows[i];
+    EXPECT_NEAR(v[5], r.e, eShift + 1e-11) << rows[i];
+    EXPECT_EQ(v[6], r.t > 0 ? std::sqrt(r.t) : -1.0) << rows[i];
   }
 }
 

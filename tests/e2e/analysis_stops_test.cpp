@@ -35,8 +35,13 @@ TEST(IterationLimit, StopsAfterTheLastAllowedIteration) {
   EXPECT_EQ(numbers_in(trace[2], kIterationLine)[0], 2);
   EXPECT_EQ(trace[3], trace[2]);
   const double last = numbers_in(trace[3], kIterationLine)[1];
+  // Two iterations from A = 1, k = 1 leave the curve far below the data,
+  // worse than their mean: the observations' sum of squares about the mean
+  // is 183.07 - 30.1^2 / 6 = 32.068333...
+  EXPECT_GT(last, 32.0683333333334);
   EXPECT_TRUE(text_matches(run.listing, "Stopped due to: ",
                            {{"Stopped due to: Function did not converge before iteration limit reached.\n"},
+                            {"Warning: the fitted model is no better than a constant; try other starting values.\n"},
                             {"Number of iterations performed = %ld\n", {{2}}},
                             {"Final sum of squared deviations = %12.5lE\n", {{last}}}}))
       << run.listing;
@@ -60,17 +65,24 @@ TEST_P(NotComputableAtStart, StopsBeforeTheFirstIteration) {
   EXPECT_EQ(stop_line(run.listing), "Stopped due to: Function cannot be computed at starting parameter values.");
   // Nothing is known at the starting values: no iteration line at all.
   EXPECT_TRUE(lines_starting(run.listing, "  Iteration ").empty()) << run.listing;
-  EXPECT_EQ(run.listing.find("--> Error") != std::string::npos, GetParam().reportsError) << run.listing;
+  // The error of the first observation stops the fit; the final values are
+  // computed for all three, and the error is still reported only once.
+  EXPECT_EQ(count_of(run.listing, "--> Error: attempt to take log of zero or negative\n"
+                                  "--> Error occurred while executing line 5\n"),
+            GetParam().reportsError ? 1 : 0)
+      << run.listing;
+  EXPECT_EQ(count_of(run.screen, "--> Error occurred"), GetParam().reportsError ? 1 : 0) << run.screen;
+  // Nothing was computed: no sums, statistics or tables, to the end.
   EXPECT_TRUE(text_matches(run.listing, "Number of iterations performed",
                            {{"Number of iterations performed = 0\n"},
-                            {"Final sum of squared deviations = 0.00000E+000\n"}}))
-      << run.listing;
-  EXPECT_TRUE(text_matches(run.listing, "  ----  Calculated Parameter Values  ----",
-                           {{"  ----  Calculated Parameter Values  ----\n\n"},
+                            {"The fit has no results; the parameter values are those where it stopped.\n"},
+                            {"\n\n  ----  Calculated Parameter Values  ----\n\n"},
                             {" Parameter  Initial guess   Final estimate \n"},
                             {"----------  -------------  ----------------\n"},
                             {"         a              1                 1\n"},
-                            {"         b             -1                -1\n"}}))
+                            {"         b             -1                -1\n"},
+                            {"\n"}},
+                           true))
       << run.listing;
 }
 
@@ -86,14 +98,148 @@ TEST(JacobianNotComputable, ShowsTheStartingSumAsIterationZero) {
   std::vector<std::string> trace = lines_starting(run.listing, "  Iteration ");
   ASSERT_EQ(trace.size(), 1u) << run.listing;
   EXPECT_TRUE(line_matches(trace[0], kIterationLine, {{0}, relative(startSum, 1e-12)}));
+  // The sum at the start is in the iteration line only: the results have
+  // no sums, and no warning about the deviations where the fit stopped.
   EXPECT_TRUE(text_matches(run.listing, "Stopped due to: ",
                            {{"Stopped due to: Jacobian could not be computed.\n"},
-                            {"Warning: All data points are on one side of the curve.\n"},
-                            {"This indicates the model does not fit the data well.\n"},
                             {"Number of iterations performed = 0\n"},
-                            {"Final sum of squared deviations = %12.5lE\n", {relative(startSum, 1e-12)}}}))
+                            {"The fit has no results; the parameter values are those where it stopped.\n"}}))
       << run.listing;
+  // Every difference step for b fails, in both directions, and the final
+  // values fail again: one report.
+  EXPECT_EQ(count_of(run.listing, "--> Error: attempt to take log of zero or negative\n"), 1) << run.listing;
 }
+
+// What a failed fit's results leave out, whatever the analysis asked for.
+struct FailedFit {
+  const char* file;
+  const char* stop;
+  std::vector<std::string> parameterRows;
+  const char* parameterFile;  // the values where the fit stopped
+};
+
+void PrintTo(const FailedFit& c, std::ostream* out) { *out << c.file; }
+
+class FailedFitResults : public ::testing::TestWithParam<FailedFit> {};
+
+TEST_P(FailedFitResults, ShowTheStopAndTheValuesButNoStatistics) {
+  std::string source = e2e_fixture(GetParam().file);
+  source.insert(source.find("DATA"), "CORRELATE;\nCONFIDENCE 95;\nCOVARIANCE;\nPOUTPUT \"par\";\n");
+  RunOutput run = run_analysis(source);
+  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  EXPECT_EQ(stop_line(run.listing), std::string("Stopped due to: ") + GetParam().stop);
+  const std::size_t results = run.listing.find("   ----  Final Results  ----");
+  ASSERT_NE(results, std::string::npos) << run.listing;
+  const std::string part = run.listing.substr(results);
+  for (const char* absent : {"Final sum", "Standard error", "Average deviation", "Maximum deviation", "R^2",
+                             "Durbin-Watson", "Warning", "Descriptive Statistics", "Correlation Matrix",
+                             "Analysis of Variance", "Confidence Intervals", "Variance-Covariance Matrix"}) {
+    EXPECT_EQ(part.find(absent), std::string::npos) << absent << "\n" << part;
+  }
+  std::vector<Piece> table = {{"Parameter values will be written to par\n"},
+                              {"\n\n  ----  Calculated Parameter Values  ----\n\n"},
+                              {" Parameter  Initial guess   Final estimate \n"},
+                              {"----------  -------------  ----------------\n"}};
+  for (const std::string& row : GetParam().parameterRows) table.push_back({row + "\n"});
+  table.push_back({"\n"});
+  EXPECT_TRUE(text_matches(part, "Parameter values will be written", table, true)) << part;
+  // The parameter file holds the values where the fit stopped.
+  EXPECT_EQ(read_file(run.directory + "/par.par"), GetParam().parameterFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Analyses, FailedFitResults,
+    ::testing::Values(
+        FailedFit{"not-computable.qvf", "Function cannot be computed at starting parameter values.",
+                  {"         a              1                 1", "         b             -1                -1"}, "1\n-1\n"},
+        FailedFit{"not-finite.qvf", "Function cannot be computed at starting parameter values.",
+                  {"         a              1                 1", "         b             -1                -1"}, "1\n-1\n"},
+        FailedFit{"no-jacobian.qvf", "Jacobian could not be computed.",
+                  {"         a              1                 1", "         b              2                 2"}, "1\n2\n"}),
+    [](const ::testing::TestParamInfo<FailedFit>& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.find('.'));
+      for (char& c : name) {
+        if (c == '-') c = '_';
+      }
+      return name;
+    });
+
+// A run-time error is reported once per line in each fit: at the start, in
+// the trial steps and derivatives, and again for the final values.
+struct ErrorReports {
+  const char* name;
+  std::string source;
+  std::vector<std::pair<int, int>> reportsPerLine;  // line, reports
+  const char* stop;
+};
+
+void PrintTo(const ErrorReports& c, std::ostream* out) { *out << c.name; }
+
+class RuntimeErrorReports : public ::testing::TestWithParam<ErrorReports> {};
+
+TEST_P(RuntimeErrorReports, ComeOncePerLineAndFit) {
+  RunOutput run = run_analysis(GetParam().source);
+  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  int total = 0;
+  for (const auto& [line, reports] : GetParam().reportsPerLine) {
+    EXPECT_EQ(count_of(run.listing, "--> Error occurred while executing line " + std::to_string(line) + "\n"), reports)
+        << line << "\n" << run.listing;
+    total += reports;
+  }
+  EXPECT_EQ(count_of(run.listing, "--> Error occurred while executing line"), total) << run.listing;
+  EXPECT_EQ(count_of(run.screen, "--> Error occurred while executing line"), total) << run.screen;
+  EXPECT_EQ(stop_line(run.listing), std::string("Stopped due to: ") + GetParam().stop);
+}
+
+// x = 1 fails on line 4 (the log of b), the other observations on line 5.
+const char* kTwoLines =
+    "VARIABLES y, x;\n"
+    "PARAMETERS a = 1, b = -1;\n"
+    "DOUBLE u;\n"
+    "IF (x < 1.5) u = LN(b);\n"
+    "FUNCTION y = a * SQRT(b * x);\n"
+    "DATA;\n1 1\n2 2\n3 3\n";
+
+// Only slopes up to 1.2 can be computed.  From 0.1 the first trial step
+// overshoots the best slope (near 1) into the region that fails, and the
+// fit goes on with a shorter one.
+const char* kRecovers =
+    "VARIABLES y, x;\n"
+    "PARAMETERS b = 0.1;\n"
+    "DOUBLE u;\n"
+    "u = SQRT(1.2 - b);\n"
+    "FUNCTION y = EXP(b * x);\n"
+    "DATA;\n2.7 1\n7.4 2\n20.1 3\n";
+
+// The best value lies beyond the edge at 2.05, where the fit keeps trying
+// steps that fail.
+const char* kAtTheEdge =
+    "VARIABLES y, x;\n"
+    "PARAMETERS b = 0.1;\n"
+    "DOUBLE u;\n"
+    "u = LN(2.05 - b);\n"
+    "FUNCTION y = b * x * x / (1 + x);\n"
+    "DATA;\n1.9 1\n4.1 2\n5.9 3\n";
+
+std::string swept(const std::string& source) {
+  std::string text = source;
+  text.insert(text.find("FUNCTION"), "SWEEP b = -2, -1, 1;\n");
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Analyses, RuntimeErrorReports,
+    ::testing::Values(
+        ErrorReports{"two_lines", kTwoLines, {{4, 1}, {5, 1}},
+                     "Function cannot be computed at starting parameter values."},
+        // Two sweep steps that fail at their start and the last fit: three
+        // fits, one report each.
+        ErrorReports{"sweep", swept(e2e_fixture("not-computable.qvf")), {{6, 3}},
+                     "Function cannot be computed at starting parameter values."},
+        ErrorReports{"recovers", kRecovers, {{4, 1}}, "Parameter convergence."},
+        ErrorReports{"at_the_edge", kAtTheEdge, {{4, 1}}, "False convergence. (Answers may not be correct.)"}),
+    [](const ::testing::TestParamInfo<ErrorReports>& info) { return std::string(info.param.name); });
 
 // The straight line of the CONSTRAIN files, fitted without limits.
 constexpr double kLineFreedom = 5 - 2;

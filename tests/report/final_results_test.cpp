@@ -170,6 +170,11 @@ TEST_F(FinalResults, FitWorseThanTheMeanLeavesOutRSquaredButWarns) {
       << capture.listing;
   EXPECT_EQ(capture.listing.find("R^2"), std::string::npos);
   EXPECT_EQ(capture.listing.find("Durbin-Watson"), std::string::npos);
+  // SSE = 2 (8.25^2 + 3.5^2) = 160.625 against SST = 40.55.
+  EXPECT_NE(capture.listing.find("Stopped due to: Relative function convergence.\n"
+                                 "Warning: the fitted model is no better than a constant; try other starting values.\n"),
+            std::string::npos)
+      << capture.listing;
   // The narrow parameter table.
   EXPECT_NE(capture.listing.find("\n\n  ----  Calculated Parameter Values  ----\n\n"
                                  " Parameter  Initial guess   Final estimate \n"
@@ -246,6 +251,111 @@ TEST_F(FinalResults, FunctionMinimizationPrintsNoCovarianceWarning) {
   print_final_results(StopCode::FalseConvergence);
   capture.finish();
   EXPECT_EQ(capture.listing.find("Warning"), std::string::npos) << capture.listing;
+}
+
+// A fit that found no estimates: whatever the analysis asked for and
+// whatever the computation's arrays hold, the results are the heading
+// lines, the stop, the note and the plain parameter table.
+TEST_F(FinalResults, FailedFitShowsOnlyTheStopAndTheValuesReached) {
+  const struct {
+    StopCode stop;
+    const char* reason;
+  } cases[] = {
+      {StopCode::StartNotComputable, "Function cannot be computed at starting parameter values.\n"},
+      {StopCode::BadParameterValues, "Bad parameter values.\n"},
+      {StopCode::JacobianFailed, "Jacobian could not be computed.\n"},
+  };
+  for (const auto& c : cases) {
+    compile_line("CORRELATE x, y;\nCONFIDENCE 95;\nCOVARIANCE;\nOUTPUT TO \"res\" x;\nPOUTPUT \"par\";\n");
+    runSettings.parameterOutput.path = compiled.directory + "/par";
+    // Deviations all on one side, worse than the mean, and an NPLOT's
+    // correlation: none of it may show.
+    set_computation({10.25, 7.5, 6.5, 4, 2}, {12, 8, 7, 5, 3}, {0.04, 0, 0, 0, 0.0036, 0, 0, 0, 1});
+    fitOutcome.iterations = 0;
+    normalCorrelation = 0.5;
+    normalCorrelationValid = true;
+    ReportCapture capture;
+    print_final_results(c.stop);
+    print_written_files(true);
+    capture.finish();
+    const std::string expected = std::string(
+                                     "\n\n   ----  Final Results  ----\n\n"
+                                     "QARTO version 3.4\n"
+                                     "\n"
+                                     "Line fit\n"
+                                     "Number of observations = 5\n"
+                                     "Maximum allowed number of iterations = 50\n"
+                                     "Convergence tolerance factor = 1.000000E-010\n"
+                                     "Stopped due to: ") +
+                                 c.reason +
+                                 "Number of iterations performed = 0\n"
+                                 "The fit has no results; the parameter values are those where it stopped.\n"
+                                 "Output values will be written to res\n"
+                                 "Parameter values will be written to " + compiled.directory + "/par\n"
+                                 "\n\n  ----  Calculated Parameter Values  ----\n\n"
+                                 " Parameter  Initial guess   Final estimate \n"
+                                 "----------  -------------  ----------------\n"
+                                 "         a              1              0.25\n"
+                                 "         b            0.5                 2\n"
+                                 "         c            0.1                 0\n"
+                                 "\n";
+    EXPECT_EQ(capture.listing, expected) << static_cast<int>(c.stop);
+    // The parameter file holds the same values, and the screen says so.
+    EXPECT_EQ(read_file(compiled.directory + "/par.par"), "0.25\n2\n0\n");
+    EXPECT_NE(capture.screen.find("Parameter values have been written to "), std::string::npos);
+    EXPECT_EQ(computation.covarianceMatrix, nullptr);
+    TearDown();
+  }
+}
+
+TEST_F(FinalResults, FailedMinimizationHasNoFunctionValue) {
+  compiled = compile_only("PARAMETERS a = 1, b = 2;\nFUNCTION LN(a - 3) + b;\n");
+  ASSERT_TRUE(runSettings.functionMinimization) << compiled.screen;
+  set_computation({0, 0}, {0, 0});
+  ReportCapture capture;
+  print_final_results(StopCode::StartNotComputable);
+  capture.finish();
+  EXPECT_EQ(capture.listing.find("Final function value"), std::string::npos) << capture.listing;
+  EXPECT_NE(capture.listing.find("Number of iterations performed = 0\n"
+                                 "The fit has no results; the parameter values are those where it stopped.\n"
+                                 "\n\n  ----  Calculated Parameter Values  ----\n\n"),
+            std::string::npos)
+      << capture.listing;
+}
+
+// The warning stands where the sum of squared deviations SSE is not below
+// the observations' sum of squares about their mean, SST.  Observed 1..5:
+// mean 3, SST = 4 + 1 + 0 + 1 + 4 = 10.
+TEST_F(FinalResults, ConstantWarningWhenTheFitIsNoBetterThanTheMean) {
+  const char* warning = "Warning: the fitted model is no better than a constant; try other starting values.\n";
+  const struct {
+    const char* what;
+    std::vector<double> predicted, observed;
+    bool warns;
+  } cases[] = {
+      // SSE = 10 = SST: the mean itself.
+      {"the mean", {3, 3, 3, 3, 3}, {1, 2, 3, 4, 5}, true},
+      // SSE = 16 + 4 + 0 + 4 + 16 = 40.
+      {"reversed", {5, 4, 3, 2, 1}, {1, 2, 3, 4, 5}, true},
+      // SSE = 0.25 + 0 + 0 + 0 + 0.25 = 0.5.
+      {"better", {1.5, 2, 3, 4, 4.5}, {1, 2, 3, 4, 5}, false},
+      // SST = 0: nothing for any model to explain.
+      {"equal observations", {2, 3, 3, 3, 4}, {3, 3, 3, 3, 3}, false},
+  };
+  for (const auto& c : cases) {
+    compile_line();
+    set_computation(c.predicted, c.observed);
+    ReportCapture capture;
+    print_final_results(StopCode::RelativeFunctionConvergence);
+    capture.finish();
+    // After the stop reason, before the iteration count.
+    const std::string placed = std::string("Stopped due to: Relative function convergence.\n") + warning +
+                               "Number of iterations performed = 7\n";
+    EXPECT_EQ(capture.listing.find(placed) != std::string::npos, c.warns) << c.what << "\n" << capture.listing;
+    EXPECT_EQ(count_of(capture.listing, warning), c.warns ? 1 : 0) << c.what;
+    EXPECT_EQ(count_of(capture.screen, warning), c.warns ? 1 : 0) << c.what;
+    TearDown();
+  }
 }
 
 TEST(CovarianceWarning, TextByStatusAndConstraints) {

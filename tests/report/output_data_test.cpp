@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "exec/observations.h"
@@ -135,17 +138,102 @@ TEST_F(OutputFiles, FailedWritesAreReportedLikeFailedOpens) {
                                  "Error: unable to write output file: " + output + "\n");
 }
 
-TEST_F(OutputFiles, OutputDataGoToTheirFileWithOneFormatPerColumn) {
+TEST_F(OutputFiles, OutputDataGoToTheirFileRightAlignedInFull) {
   compile("OUTPUT TO \"res\" x, w, y;\n");
   ASSERT_EQ(runSettings.output.mode, 1);
   runSettings.output.path = compiled.directory + "/res";
   ReportCapture capture;
   EXPECT_TRUE(write_output_data());
   capture.finish();
-  // x: integers (%1.0lf); w = 1.5 x: one decimal (%3.1lf); y: integers.
-  EXPECT_EQ(read_file(compiled.directory + "/res.out"), "1  1.5  2\n2  3.0  3\n3  4.5  5\n");
+  // w = 1.5 x: 1.5, 3 and 4.5, each as it is, right-aligned to the widest.
+  EXPECT_EQ(read_file(compiled.directory + "/res.out"), "1  1.5  2\n2    3  3\n3  4.5  5\n");
   EXPECT_EQ(capture.screen, "");
   EXPECT_EQ(capture.listing, "");
+}
+
+TEST(OutputFileText, ShortestTextOfAtLeastTenDigitsThatReadsBack) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.04882812, "0.04882812"},
+      {-0.000328, "-0.000328"},
+      {1234567.5, "1234567.5"},
+      {3, "3"},
+      {-0.0, "-0"},
+      {0.0001, "0.0001"},
+      {1e-5, "1E-005"},
+      {2.5e-11, "2.5E-011"},
+      {1e21, "1E+021"},
+      // Twelve digits: ten would read back as 123456789000.
+      {123456789012.0, "123456789012"},
+      // The doubles nearest 1/3 and 0.1 + 0.2 need 16 and 17 digits.
+      {1.0 / 3.0, "0.3333333333333333"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      // The smallest subnormal: ten digits already single it out.
+      {4.9406564584124654e-324, "4.940656458E-324"},
+      {1.7976931348623157e308, "1.7976931348623157E+308"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {std::numeric_limits<double>::infinity(), "Inf"},
+      {-std::numeric_limits<double>::infinity(), "-Inf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(output_file_text(c.value), c.text) << c.text;
+}
+
+// Values that the old six-decimal formats cut short, in one column with a
+// large value, and a column computed from them.
+TEST_F(OutputFiles, OutputFileValuesReadBackExactly) {
+  compiled = compile_only("VARIABLES y, x;\nPARAMETERS a;\nDOUBLE w;\nw = x / 3;\nFUNCTION y = a * x;\n"
+                          "OUTPUT TO \"res\" x, w;\n",
+                          "DATA;\n1 0.04882812\n2 -0.000328\n3 1234567.5\n4 2.5E-11\n5 123456789012\n");
+  ASSERT_EQ(observationTable.count, 5) << compiled.screen;
+  set_computation({0, 0, 0, 0, 0}, {1, 2, 3, 4, 5});
+  runSettings.output.path = compiled.directory + "/res";
+  ReportCapture capture;
+  ASSERT_TRUE(write_output_data());
+  capture.finish();
+  const double x[5] = {0.04882812, -0.000328, 1234567.5, 2.5e-11, 123456789012.0};
+  std::istringstream file(read_file(compiled.directory + "/res.out"));
+  std::string row;
+  std::size_t width = 0;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(std::getline(file, row)) << i;
+    // Both columns right-aligned: every row is as long as the first.
+    if (i == 0) width = row.size();
+    EXPECT_EQ(row.size(), width) << row;
+    std::istringstream fields(row);
+    std::string xText, wText, rest;
+    fields >> xText >> wText;
+    EXPECT_FALSE(fields >> rest) << row;
+    const double xRead = std::strtod(xText.c_str(), nullptr);
+    const double wRead = std::strtod(wText.c_str(), nullptr);
+    // The data as read (to within the reading's last bit), and w to the bit.
+    EXPECT_NEAR(xRead, x[i], std::fabs(x[i]) * 2e-16) << row;
+    EXPECT_EQ(xRead, observationTable.values[static_cast<std::size_t>(i) * 2 + 1]) << row;
+    EXPECT_EQ(wRead, xRead / 3) << row;
+  }
+  EXPECT_FALSE(std::getline(file, row));
+}
+
+// POUTPUT writes 18 significant digits: each estimate reads back as itself.
+TEST_F(OutputFiles, ParameterFileReadsBackExactly) {
+  compile("");
+  const double values[][2] = {{1.0 / 3.0, -2.0 / 7.0}, {0.1 + 0.2, 1e-300}, {6.02214076e23, -4.9406564584124654e-324},
+                              {1.7976931348623157e308, 123456789.123456789}};
+  runSettings.parameterOutput.path = compiled.directory + "/par";
+  for (const auto& pair : values) {
+    symbolTable.parameters[0]->value = pair[0];
+    symbolTable.parameters[1]->value = pair[1];
+    ReportCapture capture;
+    ASSERT_TRUE(write_parameter_file());
+    capture.finish();
+    std::istringstream file(read_file(compiled.directory + "/par.par"));
+    std::string first, second, rest;
+    ASSERT_TRUE(file >> first >> second);
+    EXPECT_FALSE(file >> rest);
+    EXPECT_EQ(std::strtod(first.c_str(), nullptr), pair[0]) << first;
+    EXPECT_EQ(std::strtod(second.c_str(), nullptr), pair[1]) << second;
+  }
 }
 
 TEST_F(OutputFiles, OutputDataWithoutAFileGoToTheListingOnly) {
