@@ -419,6 +419,7 @@ void open_include() {
   std::string path = with_default_extension(name->text, "qvf");
   std::FILE* file = open_input_file(path);
   if (file == nullptr) {
+    note_exit_status(STATUS_INPUT);
     plain_error("Unable to open include file: " + path);
     return;
   }

@@ -224,8 +224,12 @@ void begin_printed_page() {
 // Writes a device's page to the plot's file of its kind.
 void write_page(PageDevice& device) {
   const std::string path = plot_file_name(runState.listingPath, plotNumber, device.file_extension());
-  if (device.end_page(path)) write_screen_note(format_text("Plot written to %s\n", path.c_str()));
-  else write_screen_note(format_text("Unable to write plot file %s\n", path.c_str()));
+  if (device.end_page(path)) {
+    write_screen_note(format_text("Plot written to %s\n", path.c_str()));
+  } else {
+    write_screen_note(format_text("Unable to write plot file %s\n", path.c_str()));
+    note_exit_status(STATUS_OUTPUT_FAILED);
+  }
 }
 
 bool try_font_file(const std::string& path) {
@@ -358,6 +362,8 @@ bool load_plot_fonts() {
     write_report("\nError: Unable to open QARTO.FON font file.\n");
     write_report("You may either place the font file in the current directory\n");
     write_report("or put a 'SET QARTO=directory' command in your AUTOEXEC.BAT file.\n");
+    // Without the font no picture that was asked for is written.
+    note_exit_status(STATUS_OUTPUT_FAILED);
     return false;
   }
   screen.set_colour(2);

@@ -13,6 +13,9 @@
 //                                                    the manual itself; "listing:
 //                                                    mistakes" then quotes its run
 //
+// A quoted run must end with exit status 0, unless its marker ends in
+// "exit N" (<!-- listing: mistakes exit 2 -->): then with N.
+//
 // Each example is run with the built qarto in a directory of its own that
 // holds a copy of the example's directory, as a user would run it there.
 // A block's lines must appear in the program's text in the same order and
@@ -61,6 +64,7 @@ struct Block {
   std::string target;  // examples/NAME.qvf, a file under examples/, or an analysis name
   std::string file;    // for "file": the name of the written file
   int manualLine = 0;  // the marker's line in its document, from 1
+  int exitStatus = 0;  // the exit status the quoted run ends with
   std::vector<std::string> lines;
   std::string document;  // manual.md or README.md
 };
@@ -68,7 +72,8 @@ struct Block {
 // The marked blocks of the manual, in order; a marker without a fenced block
 // right after it (blank lines aside) is reported as a failure.
 std::vector<Block> marked_blocks(const std::vector<std::string>& manual) {
-  static const std::regex marker(R"(^<!--\s*(listing|screen|file|source|analysis):\s*(\S+)(?:\s+(\S+))?\s*-->$)");
+  static const std::regex marker(
+      R"(^<!--\s*(listing|screen|file|source|analysis):\s*(\S+)(?:\s+(?!exit\s)(\S+))?(?:\s+exit\s+([0-9]))?\s*-->$)");
   std::vector<Block> blocks;
   for (std::size_t i = 0; i < manual.size(); ++i) {
     std::smatch match;
@@ -76,7 +81,8 @@ std::vector<Block> marked_blocks(const std::vector<std::string>& manual) {
       EXPECT_EQ(manual[i].rfind("<!-- listing", 0), std::string::npos) << "malformed marker on line " << i + 1;
       continue;
     }
-    Block block{match[1], match[2], match[3], static_cast<int>(i + 1), {}, {}};
+    Block block{match[1], match[2], match[3], static_cast<int>(i + 1), 0, {}, {}};
+    if (match[4].matched) block.exitStatus = std::stoi(match[4]);
     std::size_t k = i + 1;
     while (k < manual.size() && manual[k].empty()) ++k;
     if (k == manual.size() || manual[k].rfind("```", 0) != 0) {
@@ -225,7 +231,7 @@ TEST(Manual, QuotedOutputIsWhatTheProgramPrints) {
                  block.target);
     const ExampleRun* run = runs.run(block.target);
     ASSERT_NE(run, nullptr) << "no such example or analysis: " << block.target;
-    EXPECT_EQ(run->output.exitCode, 0);
+    EXPECT_EQ(run->output.exitCode, block.exitStatus);
     std::string text = block.kind == "listing"  ? run->listing
                        : block.kind == "screen" ? run->output.screen
                                                 : read_file(fs::path(run->output.directory) / block.file);

@@ -140,7 +140,7 @@ TEST(Observations, ReadsRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunOutput out = run_analysis(c.source, c.files);
-    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
     EXPECT_EQ(out.listing.find("--> Error: "), out.listing.find(kSentinel)) << out.listing;
     std::vector<double> got = table_values();
     ASSERT_EQ(got.size(), c.values.size());
@@ -164,14 +164,14 @@ TEST(Observations, StatementsMayFollowADataFileStatement) {
   RunOutput out = run_analysis(
       "VARIABLES x, y;\nPARAMETERS a, b;\nDATA \"obs\";\nFUNCTION y = a + b * x;\n@\n",
       {{"obs.dat", "1 2\n3 4\n5 6\n"}});
-  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
   EXPECT_EQ(out.listing.find("--> Error: "), out.listing.find(kSentinel)) << out.listing;
   EXPECT_EQ(observationTable.count, 3);
 }
 
 TEST(Observations, FileNameMustBeQuoted) {
   RunOutput out = run_analysis("VARIABLES x, y;\nPARAMETERS a, b;\nFUNCTION y = a + b * x;\nDATA obs;\n");
-  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
   EXPECT_NE(out.listing.find("--> Error: The file name must be enclosed in quote signs\n"
                              "--> Error occurred on line 4\n"),
             std::string::npos)
@@ -220,7 +220,7 @@ TEST(Observations, FatalErrorsEndTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunOutput out = run_analysis(c.source, c.files);
-    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
     EXPECT_NE(out.screen.find(c.message), std::string::npos) << out.screen;
     EXPECT_NE(out.listing.find(c.message), std::string::npos) << out.listing;
     EXPECT_EQ(out.listing.find("--> Error: " + c.message), std::string::npos);
@@ -242,7 +242,7 @@ TEST(Observations, LimitAndMinimumAreReachable) {
   };
   for (const Case& c : cases) {
     RunOutput out = run_analysis(head + c.data);
-    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
     EXPECT_EQ(out.listing.find("--> Error: "), out.listing.find(kSentinel)) << out.listing;
     EXPECT_EQ(observationTable.count, c.count);
   }
