@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,12 +98,16 @@ TEST(CommandLine, HelpNamesEveryArgumentAndOptionAndTheManual) {
 // The version is the project's, as its build file states it.
 TEST(CommandLine, VersionIsTheProjectVersion) {
   const fs::path buildFile = fs::path(QARTO_EXAMPLES).parent_path() / "CMakeLists.txt";
-  std::smatch match;
   const std::string text = read_file(buildFile.string());
-  ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(project\(qarto VERSION ([0-9.]+))")));
+  const std::string project = "project(qarto VERSION ";
+  const std::size_t at = text.find(project);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t from = at + project.size();
+  const std::string version = text.substr(from, text.find_first_not_of("0123456789.", from) - from);
+  ASSERT_FALSE(version.empty());
   const RunOutput out = run_qarto_exe({"--version"}, {});
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_EQ(out.screen, "qarto " + match[1].str() + " (listing layout 3.4)\n");
+  EXPECT_EQ(out.screen, "qarto " + version + " (listing layout 3.4)\n");
 }
 
 TEST(CommandLine, RefusalsShowTheUsageLine) {

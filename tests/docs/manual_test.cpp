@@ -29,7 +29,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -69,20 +68,54 @@ struct Block {
   std::string document;  // manual.md or README.md
 };
 
+// The kind, target, file and exit status of a marker line
+// "<!-- KIND: TARGET [FILE] [exit N] -->"; none when the line is no marker.
+std::optional<Block> marker_of(const std::string& line) {
+  const std::string open = "<!--", close = "-->";
+  if (line.size() < open.size() + close.size() || line.rfind(open, 0) != 0 ||
+      line.compare(line.size() - close.size(), close.size(), close) != 0) {
+    return std::nullopt;
+  }
+  std::istringstream words(line.substr(open.size(), line.size() - open.size() - close.size()));
+  std::string head;
+  words >> head;
+  const std::size_t colon = head.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  Block block;
+  block.kind = head.substr(0, colon);
+  if (block.kind != "listing" && block.kind != "screen" && block.kind != "file" && block.kind != "source" &&
+      block.kind != "analysis") {
+    return std::nullopt;
+  }
+  std::vector<std::string> rest;
+  if (colon + 1 < head.size()) rest.push_back(head.substr(colon + 1));
+  for (std::string word; words >> word;) rest.push_back(word);
+  if (rest.size() >= 3 && rest[rest.size() - 2] == "exit") {
+    const std::string& status = rest.back();
+    if (status.empty() || status.find_first_not_of("0123456789") != std::string::npos || status.size() > 3) {
+      return std::nullopt;
+    }
+    block.exitStatus = std::stoi(status);
+    rest.resize(rest.size() - 2);
+  }
+  if (rest.empty() || rest.size() > 2) return std::nullopt;
+  block.target = rest[0];
+  if (rest.size() == 2) block.file = rest[1];
+  return block;
+}
+
 // The marked blocks of the manual, in order; a marker without a fenced block
 // right after it (blank lines aside) is reported as a failure.
 std::vector<Block> marked_blocks(const std::vector<std::string>& manual) {
-  static const std::regex marker(
-      R"(^<!--\s*(listing|screen|file|source|analysis):\s*(\S+)(?:\s+(?!exit\s)(\S+))?(?:\s+exit\s+([0-9]))?\s*-->$)");
   std::vector<Block> blocks;
   for (std::size_t i = 0; i < manual.size(); ++i) {
-    std::smatch match;
-    if (!std::regex_match(manual[i], match, marker)) {
+    std::optional<Block> marker = marker_of(manual[i]);
+    if (!marker) {
       EXPECT_EQ(manual[i].rfind("<!-- listing", 0), std::string::npos) << "malformed marker on line " << i + 1;
       continue;
     }
-    Block block{match[1], match[2], match[3], static_cast<int>(i + 1), 0, {}, {}};
-    if (match[4].matched) block.exitStatus = std::stoi(match[4]);
+    Block block = *marker;
+    block.manualLine = static_cast<int>(i + 1);
     std::size_t k = i + 1;
     while (k < manual.size() && manual[k].empty()) ++k;
     if (k == manual.size() || manual[k].rfind("```", 0) != 0) {
@@ -272,6 +305,40 @@ TEST(Manual, NamesEveryExample) {
     EXPECT_NE(manual.find(name), std::string::npos) << "the manual does not name examples/" << name;
   }
   EXPECT_GT(count, 0);
+}
+
+TEST(Manual, MarkersNameKindTargetFileAndStatus) {
+  struct Case {
+    const char* line;
+    bool marker;
+    const char* kind;
+    const char* target;
+    const char* file;
+    int exitStatus;
+  } cases[] = {
+      {"<!-- listing: examples/a.qvf -->", true, "listing", "examples/a.qvf", "", 0},
+      {"<!--listing:examples/a.qvf-->", true, "listing", "examples/a.qvf", "", 0},
+      {"<!-- file: examples/a.qvf a.par -->", true, "file", "examples/a.qvf", "a.par", 0},
+      {"<!-- file: examples/a.qvf a.par exit 3 -->", true, "file", "examples/a.qvf", "a.par", 3},
+      {"<!-- listing: mistakes exit 2 -->", true, "listing", "mistakes", "", 2},
+      // A file may be called "exit" when no status follows it.
+      {"<!-- file: examples/a.qvf exit -->", true, "file", "examples/a.qvf", "exit", 0},
+      {"<!-- listing: mistakes exit two -->", false, "", "", "", 0},
+      {"<!-- listing: a b c -->", false, "", "", "", 0},
+      {"<!-- listing: -->", false, "", "", "", 0},
+      {"<!-- note: a -->", false, "", "", "", 0},
+      {"<!-- listing: a", false, "", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<Block> block = marker_of(c.line);
+    ASSERT_EQ(block.has_value(), c.marker);
+    if (!block) continue;
+    EXPECT_EQ(block->kind, c.kind);
+    EXPECT_EQ(block->target, c.target);
+    EXPECT_EQ(block->file, c.file);
+    EXPECT_EQ(block->exitStatus, c.exitStatus);
+  }
 }
 
 TEST(Manual, ExcerptsMatchOnlyWhatTheyQuote) {
