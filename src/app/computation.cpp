@@ -15,6 +15,7 @@
 #include "report/stop_reason.h"
 #include "base/memory.h"
 #include "base/messages.h"
+#include "base/run_state.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ void release_engine_arrays() {
   computation.iv = nullptr;
   release(computation.v);
 }
+
+// Stop codes 3 to 6 are convergence proper; false or singular convergence
+// and every stop that is no convergence at all leave the estimates in doubt.
+bool converged_cleanly(StopCode stop) { return stop >= StopCode::AbsoluteFunctionConvergence; }
 
 void start_from_initial_values() {
   for (int k = 0; k < symbolTable.parameterCount; ++k) {
@@ -108,6 +113,8 @@ void run_computation() {
     stop = run_sweep();
   }
   release_engine_arrays();
+  // After a SWEEP the last fit, from the best point of the grid, decides.
+  if (!converged_cleanly(stop)) note_exit_status(STATUS_NOT_CONVERGED);
 
   reset_work_values();
   for (std::size_t i = 0; i < n; ++i) {

@@ -1,5 +1,6 @@
 // run_sequence.cpp - the order of a run: arguments, the analysis and
-// listing files, the built-in variable srand, the compiler, and the end.
+// listing files, the built-in variable srand, the compiler, the end and
+// the exit status it leaves.
 #include "app/run_sequence.h"
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include "fit/engine_state.h"
 #include "app/fit_driver.h"
+#include "app/command_line.h"
 #include "app/compiler.h"
 #include "base/run_settings.h"
 #include "platform/random.h"
@@ -34,35 +36,58 @@ bool same_file(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-int run(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) {
-    plain_error("You must specify an analysis file name as the first argument.");
-    return 1;
+// Help, the version and a refused command line end the run before any
+// file is opened.  False when the run goes no further.
+bool answer_command_line(const CommandLine& command) {
+  switch (command.action) {
+    case CommandAction::Run:
+      return true;
+    case CommandAction::Help:
+      write_screen_note(help_text());
+      return false;
+    case CommandAction::Version:
+      write_screen_note(version_text());
+      return false;
+    case CommandAction::Refuse:
+      plain_error(command.refusal);
+      write_screen_note(usage_line() + "\n");
+      note_exit_status(STATUS_INPUT);
+      return false;
   }
-  runState.analysisPath = with_default_extension(arguments[0], "qvf");
+  return false;
+}
+
+void run(const std::vector<std::string>& arguments) {
+  const CommandLine command = parse_command_line(arguments);
+  if (!answer_command_line(command)) return;
+  runState.analysisPath = with_default_extension(command.analysisName, "qvf");
   runState.source = open_input_file(runState.analysisPath);
   if (runState.source == nullptr) {
     plain_error(format_text("Unable to open analysis file: %s", runState.analysisPath.c_str()));
-    return 1;
+    note_exit_status(STATUS_INPUT);
+    return;
   }
-  runState.listingPath =
-      arguments.size() >= 2 ? with_default_extension(arguments[1], "lst") : derived_listing_path(runState.analysisPath);
+  runState.listingPath = command.listingGiven ? with_default_extension(command.listingName, "lst")
+                                              : derived_listing_path(runState.analysisPath);
   if (!same_file(runState.analysisPath, runState.listingPath)) {
     runState.listing = std::fopen(runState.listingPath.c_str(), "w");
   }
   if (runState.listing == nullptr) {
     plain_error(format_text("Unable to open listing file: %s", runState.listingPath.c_str()));
+    note_exit_status(STATUS_INPUT);
   }
   runState.srandSymbol = define_symbol("srand");
   runState.srandSymbol->value = 1.0;
   runState.program = compile_analysis();
   if (runState.program == nullptr) runState.errorCount++;
-  if (runState.errorCount == 0) {
-    seed_random_from_value(runState.srandSymbol->value);
-    if (iterationCap > 0 && runSettings.maxIterations > iterationCap) runSettings.maxIterations = iterationCap;
-    run_computation();
+  if (runState.errorCount > 0) {
+    // Compile errors, and the lexical errors the compiler reads past.
+    note_exit_status(STATUS_NOT_COMPUTED);
+    return;
   }
-  return 0;
+  seed_random_from_value(runState.srandSymbol->value);
+  if (iterationCap > 0 && runSettings.maxIterations > iterationCap) runSettings.maxIterations = iterationCap;
+  run_computation();
 }
 
 }  // namespace
@@ -78,23 +103,27 @@ int run_qarto(const std::vector<std::string>& arguments) {
   reset_final_results();
   reset_engine_state();
   reset_plots();
-  int exitCode = 0;
   try {
-    exitCode = run(arguments);
+    run(arguments);
   } catch (const RunEnd& end) {
-    exitCode = end.exitCode;
+    // A run that ends early has not computed its analysis, so an end that
+    // carries no status of its own counts as not computed.
+    note_exit_status(end.exitCode == STATUS_RAN ? STATUS_NOT_COMPUTED : end.exitCode);
   } catch (const std::bad_alloc&) {
     write_listing_text("Unable to allocate adequate memory to run program.\n");
-    exitCode = 0;
+    note_exit_status(STATUS_NOT_COMPUTED);
   }
   if (runState.listing != nullptr) {
     // The last buffered text is written by fclose, so its result counts too.
     bool failed = std::ferror(runState.listing) != 0;
     if (std::fclose(runState.listing) != 0) failed = true;
     runState.listing = nullptr;
-    if (failed) plain_error(format_text("Error writing listing file: %s", runState.listingPath.c_str()));
+    if (failed) {
+      plain_error(format_text("Error writing listing file: %s", runState.listingPath.c_str()));
+      note_exit_status(STATUS_OUTPUT_FAILED);
+    }
   }
-  return exitCode;
+  return runState.exitStatus;
 }
 
 void set_iteration_cap(std::int32_t iterations) { iterationCap = iterations; }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// Runs QARTO with the arguments after the program name; returns the exit code.
+// Runs QARTO with the arguments after the program name; returns the exit
+// status that decides (ExitStatus in base/run_state.h).
 // Every run-wide record is reset first, so one process can run many analyses.
 int run_qarto(const std::vector<std::string>& arguments);
 

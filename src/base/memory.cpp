@@ -20,7 +20,7 @@ void free_block(void* block) { std::free(block); }
 
 void out_of_memory() {
   write_listing_text("Unable to allocate adequate memory to run program.\n");
-  end_run(0);
+  end_run(STATUS_NOT_COMPUTED);
 }
 
 double* alloc_doubles(std::size_t count) {

@@ -228,6 +228,7 @@ bool write_page(PageDevice& device, bool prompt = false) {
   const std::string path = plot_file_name(runState.listingPath, plotNumber, device.file_extension());
   if (!device.end_page(path)) {
     write_screen_note(format_text("Unable to write plot file %s\n", path.c_str()));
+    note_exit_status(STATUS_OUTPUT_FAILED);
     return false;
   }
   write_screen_note(format_text(prompt ? "Plot written to %s; press a key to continue.\n" : "Plot written to %s\n",
@@ -365,6 +366,8 @@ bool load_plot_fonts() {
     write_report("\nError: Unable to open QARTO.FON font file.\n");
     write_report("You may either place the font file in the current directory\n");
     write_report("or put a 'SET QARTO=directory' command in your AUTOEXEC.BAT file.\n");
+    // Without the font no picture that was asked for is written.
+    note_exit_status(STATUS_OUTPUT_FAILED);
     return false;
   }
   screen.set_colour(2);

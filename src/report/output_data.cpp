@@ -98,7 +98,10 @@ bool write_all(std::FILE* file, const std::string& text) {
 // open.  True when the whole text reached the file.
 bool close_file(std::FILE* file, bool written, const char* what, const std::string& name) {
   const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) write_listing_text(format_text("Error: unable to write %s: %s\n", what, name.c_str()));
+  if (!written || !closed) {
+    write_listing_text(format_text("Error: unable to write %s: %s\n", what, name.c_str()));
+    note_exit_status(STATUS_OUTPUT_FAILED);
+  }
   return written && closed;
 }
 
@@ -109,6 +112,7 @@ bool write_parameter_file() {
   std::FILE* file = std::fopen(name.c_str(), "w");
   if (file == nullptr) {
     write_listing_text(format_text("Error: unable to open parameter output file: %s\n", name.c_str()));
+    note_exit_status(STATUS_OUTPUT_FAILED);
     return false;
   }
   bool written = true;
@@ -128,6 +132,7 @@ bool write_output_data() {
     file = std::fopen(name.c_str(), "w");
     if (file == nullptr) {
       write_listing_text(format_text("Error: unable to open output file: %s\n", name.c_str()));
+      note_exit_status(STATUS_OUTPUT_FAILED);
       return false;
     }
   } else if (runSettings.output.mode == -1) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_state.h"
 #include "exec/observations.h"
 #include "lang/settings.h"
 #include "lang/symbols.h"
@@ -93,7 +94,8 @@ TEST(ProgramCheck, ReportsAndAdjusts) {
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.source);
     RunOutput out = run_analysis(c.source);
-    EXPECT_EQ(out.exitCode, 0);
+    // The '@' leaves every case uncomputed.
+    EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
     int errors = 0, warnings = 0;
     std::size_t from = 0;
     for (const std::string& report : c.reports) {

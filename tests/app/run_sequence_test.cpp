@@ -10,8 +10,9 @@
 
 namespace {
 
-const char* const program = "PARAMETERS p;\nFUNCTION p;\n";
-const char* const echoed = "   1: PARAMETERS p;\n   2: FUNCTION p;\n";
+// A minimization that converges: |p * p| is smallest at 0.
+const char* const program = "PARAMETERS p;\nFUNCTION p * p;\n";
+const char* const echoed = "   1: PARAMETERS p;\n   2: FUNCTION p * p;\n";
 
 bool exists(const std::string& path) {
   struct stat info {};
@@ -21,7 +22,9 @@ bool exists(const std::string& path) {
 TEST(RunSequence, NoArgumentsIsAnErrorWithCodeOne) {
   RunOutput out = run_qarto_exe({}, {});
   EXPECT_EQ(out.exitCode, 1);
-  EXPECT_EQ(out.screen, "--> Error: You must specify an analysis file name as the first argument.\n");
+  EXPECT_EQ(out.screen,
+            "--> Error: You must specify an analysis file name as the first argument.\n"
+            "Usage: qarto [options] [--] analysis-file [listing-file]\n");
   EXPECT_EQ(read_file(out.directory + "/stderr.out"), "");
 }
 
@@ -36,7 +39,8 @@ TEST(RunSequence, FileNamesAndListingNames) {
       {{"a.b"}, "a.b", "a.lst"},
       {{"fit2", "prog2"}, "fit2.qvf", "prog2.lst"},
       {{"fit2", "OUT"}, "fit2.qvf", "OUT.LST"},
-      {{"fit2", "res.txt", "ignored", "too"}, "fit2.qvf", "res.txt"},
+      {{"fit2", "res.txt"}, "fit2.qvf", "res.txt"},
+      {{"--", "-odd"}, "-odd.qvf", "-odd.lst"},
       {{"sub/fit"}, "sub/fit.qvf", "sub/fit.lst"},
       {{"sub.d/Fit"}, "sub.d/Fit.qvf", "sub.d/Fit.lst"},
   };
@@ -70,13 +74,14 @@ TEST(RunSequence, ADirectoryIsNotAnAnalysisFile) {
   EXPECT_EQ(read_file(setup.directory + "/screen.out"), "--> Error: Unable to open analysis file: fit.qvf\n");
 }
 
-TEST(RunSequence, UnwritableListingStillCompilesOnTheScreen) {
+TEST(RunSequence, UnwritableListingStillCompilesOnTheScreenAndEndsWithOne) {
   RunOutput setup = run_qarto_exe({}, {});
   std::ofstream(setup.directory + "/fit.qvf") << "PARAMETERS p;\nFUNCTION p\n";
   ::mkdir((setup.directory + "/fit.lst").c_str(), 0755);
   std::string command = "cd '" + setup.directory + "' && '" + QARTO_EXE + "' fit </dev/null >screen.out 2>err.out";
   int status = std::system(command.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The listing decides over the compile error.
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(read_file(setup.directory + "/screen.out"),
             "--> Error: Unable to open listing file: fit.lst\n   1: PARAMETERS p;\n   2: FUNCTION p\n"
             "--> Error: Missing semicolon at end of statement\n--> Error occurred on line 2\n");
@@ -85,7 +90,7 @@ TEST(RunSequence, UnwritableListingStillCompilesOnTheScreen) {
 
 TEST(RunSequence, ListingNeverOverwritesTheAnalysisFile) {
   RunOutput out = run_qarto_exe({"fit.lst"}, {{"fit.lst", program}});
-  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(read_file(out.directory + "/fit.lst"), program);
   EXPECT_EQ(out.screen, std::string("--> Error: Unable to open listing file: fit.lst\n") + echoed);
   // The counted error keeps the computation from running.
@@ -93,7 +98,7 @@ TEST(RunSequence, ListingNeverOverwritesTheAnalysisFile) {
 
 TEST(RunSequence, CompileErrorsAreListedAndNothingIsComputed) {
   RunOutput out = run_qarto_exe({"bad"}, {{"bad.qvf", "PARAMETERS p;\nx = 1;\nFUNCTION p;\n"}}, "bad.lst");
-  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.exitCode, 2);
   EXPECT_EQ(out.listing,
             "   1: PARAMETERS p;\n   2: x = 1;\n--> Error: Undefined variable name: x\n--> Error occurred on line 2\n"
             "   3: FUNCTION p;\n");

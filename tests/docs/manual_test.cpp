@@ -13,6 +13,9 @@
 //                                                    the manual itself; "listing:
 //                                                    mistakes" then quotes its run
 //
+// A quoted run must end with exit status 0, unless its marker ends in
+// "exit N" (<!-- listing: mistakes exit 2 -->): then with N.
+//
 // Each example is run with the built qarto in a directory of its own that
 // holds a copy of the example's directory, as a user would run it there.
 // A block's lines must appear in the program's text in the same order and
@@ -26,7 +29,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -61,22 +63,59 @@ struct Block {
   std::string target;  // examples/NAME.qvf, a file under examples/, or an analysis name
   std::string file;    // for "file": the name of the written file
   int manualLine = 0;  // the marker's line in its document, from 1
+  int exitStatus = 0;  // the exit status the quoted run ends with
   std::vector<std::string> lines;
   std::string document;  // manual.md or README.md
 };
 
+// The kind, target, file and exit status of a marker line
+// "<!-- KIND: TARGET [FILE] [exit N] -->"; none when the line is no marker.
+std::optional<Block> marker_of(const std::string& line) {
+  const std::string open = "<!--", close = "-->";
+  if (line.size() < open.size() + close.size() || line.rfind(open, 0) != 0 ||
+      line.compare(line.size() - close.size(), close.size(), close) != 0) {
+    return std::nullopt;
+  }
+  std::istringstream words(line.substr(open.size(), line.size() - open.size() - close.size()));
+  std::string head;
+  words >> head;
+  const std::size_t colon = head.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  Block block;
+  block.kind = head.substr(0, colon);
+  if (block.kind != "listing" && block.kind != "screen" && block.kind != "file" && block.kind != "source" &&
+      block.kind != "analysis") {
+    return std::nullopt;
+  }
+  std::vector<std::string> rest;
+  if (colon + 1 < head.size()) rest.push_back(head.substr(colon + 1));
+  for (std::string word; words >> word;) rest.push_back(word);
+  if (rest.size() >= 3 && rest[rest.size() - 2] == "exit") {
+    const std::string& status = rest.back();
+    if (status.empty() || status.find_first_not_of("0123456789") != std::string::npos || status.size() > 3) {
+      return std::nullopt;
+    }
+    block.exitStatus = std::stoi(status);
+    rest.resize(rest.size() - 2);
+  }
+  if (rest.empty() || rest.size() > 2) return std::nullopt;
+  block.target = rest[0];
+  if (rest.size() == 2) block.file = rest[1];
+  return block;
+}
+
 // The marked blocks of the manual, in order; a marker without a fenced block
 // right after it (blank lines aside) is reported as a failure.
 std::vector<Block> marked_blocks(const std::vector<std::string>& manual) {
-  static const std::regex marker(R"(^<!--\s*(listing|screen|file|source|analysis):\s*(\S+)(?:\s+(\S+))?\s*-->$)");
   std::vector<Block> blocks;
   for (std::size_t i = 0; i < manual.size(); ++i) {
-    std::smatch match;
-    if (!std::regex_match(manual[i], match, marker)) {
+    std::optional<Block> marker = marker_of(manual[i]);
+    if (!marker) {
       EXPECT_EQ(manual[i].rfind("<!-- listing", 0), std::string::npos) << "malformed marker on line " << i + 1;
       continue;
     }
-    Block block{match[1], match[2], match[3], static_cast<int>(i + 1), {}, {}};
+    Block block = *marker;
+    block.manualLine = static_cast<int>(i + 1);
     std::size_t k = i + 1;
     while (k < manual.size() && manual[k].empty()) ++k;
     if (k == manual.size() || manual[k].rfind("```", 0) != 0) {
@@ -225,7 +264,7 @@ TEST(Manual, QuotedOutputIsWhatTheProgramPrints) {
                  block.target);
     const ExampleRun* run = runs.run(block.target);
     ASSERT_NE(run, nullptr) << "no such example or analysis: " << block.target;
-    EXPECT_EQ(run->output.exitCode, 0);
+    EXPECT_EQ(run->output.exitCode, block.exitStatus);
     std::string text = block.kind == "listing"  ? run->listing
                        : block.kind == "screen" ? run->output.screen
                                                 : read_file(fs::path(run->output.directory) / block.file);
@@ -266,6 +305,40 @@ TEST(Manual, NamesEveryExample) {
     EXPECT_NE(manual.find(name), std::string::npos) << "the manual does not name examples/" << name;
   }
   EXPECT_GT(count, 0);
+}
+
+TEST(Manual, MarkersNameKindTargetFileAndStatus) {
+  struct Case {
+    const char* line;
+    bool marker;
+    const char* kind;
+    const char* target;
+    const char* file;
+    int exitStatus;
+  } cases[] = {
+      {"<!-- listing: examples/a.qvf -->", true, "listing", "examples/a.qvf", "", 0},
+      {"<!--listing:examples/a.qvf-->", true, "listing", "examples/a.qvf", "", 0},
+      {"<!-- file: examples/a.qvf a.par -->", true, "file", "examples/a.qvf", "a.par", 0},
+      {"<!-- file: examples/a.qvf a.par exit 3 -->", true, "file", "examples/a.qvf", "a.par", 3},
+      {"<!-- listing: mistakes exit 2 -->", true, "listing", "mistakes", "", 2},
+      // A file may be called "exit" when no status follows it.
+      {"<!-- file: examples/a.qvf exit -->", true, "file", "examples/a.qvf", "exit", 0},
+      {"<!-- listing: mistakes exit two -->", false, "", "", "", 0},
+      {"<!-- listing: a b c -->", false, "", "", "", 0},
+      {"<!-- listing: -->", false, "", "", "", 0},
+      {"<!-- note: a -->", false, "", "", "", 0},
+      {"<!-- listing: a", false, "", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<Block> block = marker_of(c.line);
+    ASSERT_EQ(block.has_value(), c.marker);
+    if (!block) continue;
+    EXPECT_EQ(block->kind, c.kind);
+    EXPECT_EQ(block->target, c.target);
+    EXPECT_EQ(block->file, c.file);
+    EXPECT_EQ(block->exitStatus, c.exitStatus);
+  }
 }
 
 TEST(Manual, ExcerptsMatchOnlyWhatTheyQuote) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/run_state.h"
 #include "e2e/listing_check.h"
 #include "support/analysis_runner.h"
 
@@ -169,7 +170,8 @@ TEST(Sweep, GridOfTwoParametersChangesTheLastFastest) {
 
 TEST(Sweep, WithoutAConvergedStepTheLastFitStartsFromZero) {
   RunOutput run = run_analysis(e2e_fixture("sweep-unconverged.qvf"));
-  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  // The last fit stops at its iteration limit too.
+  ASSERT_EQ(run.exitCode, STATUS_NOT_CONVERGED) << run.screen;
   const std::string limit = "Stopped due to: Function did not converge before iteration limit reached.\n";
   ListingCursor listing(run.listing);
   ASSERT_TRUE(listing.find("Beginning computation..."));

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "base/run_state.h"
 #include "e2e/listing_check.h"
 #include "support/analysis_runner.h"
 
@@ -25,7 +26,7 @@ std::string stop_line(const std::string& listing) {
 
 TEST(IterationLimit, StopsAfterTheLastAllowedIteration) {
   RunOutput run = run_analysis(e2e_fixture("iteration-limit.qvf"));
-  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  ASSERT_EQ(run.exitCode, STATUS_NOT_CONVERGED) << run.screen;
   std::vector<std::string> trace = lines_starting(run.listing, "  Iteration ");
   // Iterations 0, 1 and 2, and the final call repeats the last of them.
   ASSERT_EQ(trace.size(), 4u) << run.listing;
@@ -61,7 +62,7 @@ class NotComputableAtStart : public ::testing::TestWithParam<NotComputable> {};
 
 TEST_P(NotComputableAtStart, StopsBeforeTheFirstIteration) {
   RunOutput run = run_analysis(e2e_fixture(GetParam().file));
-  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  ASSERT_EQ(run.exitCode, STATUS_NOT_CONVERGED) << run.screen;
   EXPECT_EQ(stop_line(run.listing), "Stopped due to: Function cannot be computed at starting parameter values.");
   // Nothing is known at the starting values: no iteration line at all.
   EXPECT_TRUE(lines_starting(run.listing, "  Iteration ").empty()) << run.listing;
@@ -88,11 +89,17 @@ TEST_P(NotComputableAtStart, StopsBeforeTheFirstIteration) {
 
 INSTANTIATE_TEST_SUITE_P(Analyses, NotComputableAtStart,
                          ::testing::Values(NotComputable{"not-computable.qvf", true},
-                                           NotComputable{"not-finite.qvf", false}));
+                                           NotComputable{"not-finite.qvf", false}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           name = name.substr(0, name.find('.'));
+                           for (char& c : name) c = c == '-' ? '_' : c;
+                           return name;
+                         });
 
 TEST(JacobianNotComputable, ShowsTheStartingSumAsIterationZero) {
   RunOutput run = run_analysis(e2e_fixture("no-jacobian.qvf"));
-  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  ASSERT_EQ(run.exitCode, STATUS_NOT_CONVERGED) << run.screen;
   // Residuals x - y + log 0.5 at a = 1, b = 2.
   const double startSum = 3.82765340287449;
   std::vector<std::string> trace = lines_starting(run.listing, "  Iteration ");
@@ -126,7 +133,8 @@ TEST_P(FailedFitResults, ShowTheStopAndTheValuesButNoStatistics) {
   std::string source = e2e_fixture(GetParam().file);
   source.insert(source.find("DATA"), "CORRELATE;\nCONFIDENCE 95;\nCOVARIANCE;\nPOUTPUT \"par\";\n");
   RunOutput run = run_analysis(source);
-  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  // A fit that failed is no convergence: the exit status says so.
+  ASSERT_EQ(run.exitCode, STATUS_NOT_CONVERGED) << run.screen;
   EXPECT_EQ(stop_line(run.listing), std::string("Stopped due to: ") + GetParam().stop);
   const std::size_t results = run.listing.find("   ----  Final Results  ----");
   ASSERT_NE(results, std::string::npos) << run.listing;
@@ -180,7 +188,11 @@ class RuntimeErrorReports : public ::testing::TestWithParam<ErrorReports> {};
 
 TEST_P(RuntimeErrorReports, ComeOncePerLineAndFit) {
   RunOutput run = run_analysis(GetParam().source);
-  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  // The reports change nothing about how the fit ended: converged or not, as its stop reason says.
+  const bool converged = std::string(GetParam().stop).find("onvergence.") != std::string::npos &&
+                         std::string(GetParam().stop).find("False") == std::string::npos &&
+                         std::string(GetParam().stop).find("Singular") == std::string::npos;
+  ASSERT_EQ(run.exitCode, converged ? STATUS_RAN : STATUS_NOT_CONVERGED) << run.screen;
   int total = 0;
   for (const auto& [line, reports] : GetParam().reportsPerLine) {
     EXPECT_EQ(count_of(run.listing, "--> Error occurred while executing line " + std::to_string(line) + "\n"), reports)

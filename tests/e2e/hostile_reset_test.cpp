@@ -10,6 +10,7 @@
 #include "exec/interpreter.h"
 #include "lang/expr_node.h"
 #include "app/run_sequence.h"
+#include "base/run_state.h"
 #include "support/analysis_runner.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST(HostileReset, HarnessBoundsEndEndlessModelsAndLongFits) {
   set_instruction_budget(10000);
   RunOutput endless = run_analysis("PARAMETERS a = 1;\nWHILE (1) ;\nFUNCTION (a - 3) ^ 2;\n");
   set_instruction_budget(-1);
-  EXPECT_EQ(endless.exitCode, 0);
+  EXPECT_EQ(endless.exitCode, STATUS_NOT_CONVERGED);
   EXPECT_NE(endless.listing.find("Stopped due to: Function cannot be computed at starting parameter values."),
             std::string::npos)
       << endless.listing;

@@ -64,7 +64,11 @@ std::string formatted(const Conversion& conversion, double value) {
   // Integers carry no exponent, so the C library prints them as QARTO does.
   std::string text = conversion.text;
   text.erase(std::remove(text.begin(), text.end(), 'l'), text.end());
-  text.insert(text.end() - 1, 'l');
+  if (text.empty()) return text;
+  // The length modifier goes right before the conversion letter: %5d -> %5ld.
+  const char letter = text.back();
+  text.back() = 'l';
+  text += letter;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, text.c_str(), static_cast<long>(value));
   return buffer;

@@ -149,7 +149,7 @@ TEST(Observations, ReadsRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunOutput out = run_analysis(c.source, c.files);
-    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
     EXPECT_EQ(out.listing.find("--> Error: "), out.listing.find(kSentinel)) << out.listing;
     std::vector<double> got = table_values();
     ASSERT_EQ(got.size(), c.values.size());
@@ -173,14 +173,14 @@ TEST(Observations, StatementsMayFollowADataFileStatement) {
   RunOutput out = run_analysis(
       "VARIABLES x, y;\nPARAMETERS a, b;\nDATA \"obs\";\nFUNCTION y = a + b * x;\n@\n",
       {{"obs.dat", "1 2\n3 4\n5 6\n"}});
-  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
   EXPECT_EQ(out.listing.find("--> Error: "), out.listing.find(kSentinel)) << out.listing;
   EXPECT_EQ(observationTable.count, 3);
 }
 
 TEST(Observations, FileNameMustBeQuoted) {
   RunOutput out = run_analysis("VARIABLES x, y;\nPARAMETERS a, b;\nFUNCTION y = a + b * x;\nDATA obs;\n");
-  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
   EXPECT_NE(out.listing.find("--> Error: The file name must be enclosed in quote signs\n"
                              "--> Error occurred on line 4\n"),
             std::string::npos)
@@ -328,7 +328,7 @@ TEST(Observations, RecordsWithMissingValuesAreSkippedAndCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunOutput out = run_analysis(c.source, c.files);
-    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
     EXPECT_EQ(out.listing.find("--> Error: "), out.listing.find(kSentinel)) << out.listing;
     EXPECT_EQ(table_values(), c.values);
     EXPECT_EQ(count_of(out.listing, "with missing values"), c.note.empty() ? 0 : 1) << out.listing;
@@ -365,7 +365,7 @@ TEST(Observations, TheFirstLineOfADataFileMayBeAHeading) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunOutput out = run_analysis(program(c.before, "", "DATA \"obs\";"), {{"obs.dat", c.data}});
-    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
     EXPECT_EQ(out.listing.find("--> Error: "), out.listing.find(kSentinel)) << out.listing;
     EXPECT_EQ(table_values(), (std::vector<double>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(count_of(out.listing, "Skipped heading line: "), c.note.empty() ? 0 : 1);
@@ -449,7 +449,7 @@ TEST(Observations, LimitAndMinimumAreReachable) {
   };
   for (const Case& c : cases) {
     RunOutput out = run_analysis(head + c.data);
-    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
     EXPECT_EQ(out.listing.find("--> Error: "), out.listing.find(kSentinel)) << out.listing;
     EXPECT_EQ(observationTable.count, c.count);
   }

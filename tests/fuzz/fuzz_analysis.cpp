@@ -23,6 +23,7 @@
 
 #include "exec/interpreter.h"
 #include "app/run_sequence.h"
+#include "base/run_state.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (::chdir(startingDirectory.c_str()) != 0) std::abort();
   std::filesystem::remove_all(directory, error);
-  // QARTO ends every run with 0 or 1; anything else is a fault to report.
-  if (exitCode != 0 && exitCode != 1) std::abort();
+  // QARTO ends every run with one of its exit statuses; anything else is a
+  // fault to report.
+  if (exitCode < STATUS_RAN || exitCode > STATUS_OUTPUT_FAILED) std::abort();
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "lang/symbols.h"
 #include "support/analysis_runner.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -130,7 +131,8 @@ TEST_P(DeclarationMessages, ReportAtTheirLine) {
   EXPECT_NE(out.screen.find(expected), std::string::npos) << out.screen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Declarations, DeclarationMessages, ::testing::ValuesIn(messages));
+INSTANTIATE_TEST_SUITE_P(Declarations, DeclarationMessages, ::testing::ValuesIn(messages),
+                         [](const auto& info) { return case_name(info.param.source); });
 
 TEST(Declarations, TooManyInitialValuesIsReportedOnce) {
   RunOutput out = run_analysis("PARAMETERS p;\nDOUBLE v[2] = {1, 2, 3, 4};" + std::string(model));

@@ -4,6 +4,7 @@
 
 #include "base/run_state.h"
 #include "support/analysis_runner.h"
+#include "support/case_names.h"
 #include "support/code_dump.h"
 
 namespace {
@@ -57,7 +58,8 @@ TEST_P(Trees, ParseToTheirTree) {
   EXPECT_EQ(dump_tree(code_tree(0)), GetParam().tree);
 }
 
-INSTANTIATE_TEST_SUITE_P(Expressions, Trees, ::testing::ValuesIn(trees));
+INSTANTIATE_TEST_SUITE_P(Expressions, Trees, ::testing::ValuesIn(trees),
+                         [](const auto& info) { return case_name(info.param.statement); });
 
 struct ErrorCase {
   const char* statement;
@@ -101,10 +103,11 @@ TEST_P(Errors, ReportAtTheirLine) {
   std::string expected = std::string("--> Error: ") + GetParam().message + "\n--> Error occurred on line 2\n";
   EXPECT_NE(out.screen.find(expected), std::string::npos) << out.screen;
   EXPECT_NE(out.listing.find(expected), std::string::npos);
-  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
 }
 
-INSTANTIATE_TEST_SUITE_P(Expressions, Errors, ::testing::ValuesIn(errors));
+INSTANTIATE_TEST_SUITE_P(Expressions, Errors, ::testing::ValuesIn(errors),
+                         [](const auto& info) { return case_name(info.param.statement); });
 
 TEST(ExprParser, UndefinedNameIsReportedOnce) {
   RunOutput out = run_analysis(std::string(prelude) + "y = q + q;\ny = q;" + model);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_state.h"
 #include "lang/settings.h"
 #include "lang/symbols.h"
 #include "support/analysis_runner.h"
@@ -199,7 +200,8 @@ TEST(PlotStatements, BuildAndCompleteRequests) {
     SCOPED_TRACE(c.statements);
     RunOutput out =
         run_analysis(c.model + "\n" + c.statements + "\n@\nDATA;\n1 2 3\n2 3 4\n3 5 6\n4 1 1\n");
-    EXPECT_EQ(out.exitCode, 0);
+    // The '@' leaves every case uncomputed.
+    EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
     int errors = 0, warnings = 0;
     std::size_t from = 0;
     for (const std::string& report : c.reports) {

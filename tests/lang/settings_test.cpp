@@ -242,7 +242,8 @@ TEST(SettingStatements, SetTheirFieldsOrReport) {
   for (const SettingCase& c : cases) {
     SCOPED_TRACE(c.statement);
     RunOutput out = run_analysis(program(c.statement));
-    EXPECT_EQ(out.exitCode, 0);
+    // The sentinel leaves every case uncomputed.
+    EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
     EXPECT_EQ(count_of(out.listing, kSentinel), 1);
     int errors = count_of(out.listing, "--> Error: ") - 1;
     if (c.message.empty()) {

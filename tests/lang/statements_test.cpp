@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/run_state.h"
 #include "support/analysis_runner.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_P(StatementMessages, ReportAtTheirLine) {
   std::string expected = c.message;
   EXPECT_NE(out.screen.find(expected), std::string::npos) << out.screen;
   EXPECT_NE(out.listing.find(expected), std::string::npos) << out.listing;
-  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, StatementMessages, ::testing::ValuesIn(messages),
@@ -110,7 +111,7 @@ TEST(Statements, NumberAtStatementStartEndsTheRun) {
             std::string::npos)
       << out.screen;
   EXPECT_EQ(out.screen.find("   5:"), std::string::npos) << "nothing is read after it";
-  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(out.exitCode, STATUS_NOT_COMPUTED);
 }
 
 TEST(Statements, OptionWordsBeginNoStatement) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_state.h"
 #include "lang/symbols.h"
 #include "plot/draw_plots.h"
 #include "plot/plot_engine.h"
@@ -435,7 +436,8 @@ TEST_F(PlotDrawing, WithoutTheFontNothingIsDrawn) {
   ::unsetenv("QARTO");
   fontFallbackDirectories.clear();
   const RunOutput run = run_fixture("normal.qvf");
-  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  // The pictures asked for are not written.
+  ASSERT_EQ(run.exitCode, STATUS_OUTPUT_FAILED) << run.screen;
   EXPECT_NE(run.screen.find(kFontError), std::string::npos);
   EXPECT_NE(run.listing.find(kFontError), std::string::npos);
   EXPECT_EQ(picture_count(run), 0);
@@ -477,7 +479,7 @@ TEST_F(PlotDrawing, WhereTheFontIsFound) {
 TEST_F(PlotDrawing, PictureThatCannotBeWritten) {
   // A directory in the picture's place.
   const RunOutput run = run_fixture("function.qvf", {{"test-1.svg/keep", ""}});
-  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.exitCode, STATUS_OUTPUT_FAILED);
   EXPECT_NE(run.screen.find("Unable to write plot file test-1.svg\n"), std::string::npos);
   EXPECT_NE(run.listing.find("Final Results"), std::string::npos);
 }
