@@ -3,7 +3,7 @@
 # interpreter dispatches its steps through a switch (the portable dispatch,
 # in standard C++ alone), then a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the fuzz target for a fixed, small
-# number of runs.  Installs a missing build dependency from
+# number of runs.  Installs a missing build or test dependency from
 # Debian's packages and says which.
 #
 # The compilers' and the tests' output goes to a log in each build
@@ -38,6 +38,11 @@ need make "command -v make"
 need libgtest-dev "test -f /usr/include/gtest/gtest.h"
 need clang "command -v clang++"
 need libclang-rt-14-dev fuzzer_links
+# The printed pages' tests check the PDF with qpdf and render it with
+# poppler, whose Helvetica is URW's metric twin of it.
+need qpdf "command -v qpdf"
+need poppler-utils "command -v pdftoppm && command -v pdfinfo"
+need fonts-urw-base35 "dpkg -s fonts-urw-base35"
 
 # A sanitizer report ends the process that made it with an abort, so every
 # test that runs it (in process or as the qarto executable) fails.

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/number_format.h"
+#include "platform/pdf_page.h"
 #include "platform/printer.h"
 #include "platform/surface_list.h"
 #include "plot/draw_plots.h"
@@ -54,6 +55,7 @@ int plotNumber = 0;  // plots drawn in this run; the current one's files carry i
 // The run's screen keeps its typefaces from plot to plot.
 GraphicsScreen screen;
 PrintedPage printedPage;
+PdfPage pdfPage;  // the printed page again, as PDF
 // What the current plot is drawn on.
 SurfaceList plotSurfaces;
 
@@ -219,6 +221,7 @@ void begin_printed_page() {
   if (!(width >= 1)) width = 0;
   const double height = width * 0.7142857142857143;
   printedPage.begin_page(static_cast<int>(width), static_cast<int>(height), low ? 1 : 2);
+  pdfPage.begin_page(static_cast<int>(width), static_cast<int>(height), low ? 1 : 2);
 }
 
 // Writes a device's page to the plot's file of its kind; true when the file
@@ -382,6 +385,7 @@ DrawSurface& enter_graphics(const PlotRequest& request) {
   if (request.print) {
     begin_printed_page();
     plotSurfaces.add(printedPage);
+    plotSurfaces.add(pdfPage);
   }
   plotSurfaces.set_window(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
   return plotSurfaces;
@@ -475,8 +479,11 @@ void draw_triangle_mark(DrawSurface& surface, double x, double y) {
 }
 
 void finish_plot(const PlotRequest& request) {
-  // The printed page is done while the plot is still on the screen.
-  if (request.print) write_page(printedPage);
+  // The printed pages are done while the plot is still on the screen.
+  if (request.print) {
+    write_page(printedPage);
+    write_page(pdfPage);
+  }
   // The wait is for looking at the picture, so the picture is written first;
   // without a file there is nothing to look at and nothing to wait for.
   const bool wait = !request.noPause && key_wait_possible();
@@ -491,4 +498,5 @@ void reset_plots() {
   plotSurfaces.clear();
   screen.reset();
   printedPage.reset();
+  pdfPage.reset();
 }

@@ -3,9 +3,9 @@
 // titles, point marks, and the end of a plot.
 //
 // A plot is drawn once, on the surface enter_graphics gives: the screen, and
-// the printed page as well when the plot is printed.  Drawing is done in
-// window coordinates, 140 x 100 units with y upward; plotFrame turns data
-// values into window coordinates.
+// the printed page, PostScript and PDF, as well when the plot is printed.
+// Drawing is done in window coordinates, 140 x 100 units with y upward;
+// plotFrame turns data values into window coordinates.
 #pragma once
 
 #include <cstdint>
@@ -84,8 +84,8 @@ std::string shown_y_label(const PlotRequest& request);
 std::string plot_file_name(const std::string& listingPath, int number, const char* extension);
 
 bool load_plot_fonts();
-// Begins the plot's pages, the screen's picture and the printed page when the
-// request prints, and gives the surface that draws on all of them.
+// Begins the plot's pages, the screen's picture and the printed pages when
+// the request prints, and gives the surface that draws on all of them.
 DrawSurface& enter_graphics(const PlotRequest& request);
 
 // The frame for points (xs, ys) of which those with x in [xLo, xHi] set the
@@ -109,6 +109,6 @@ void select_colour(DrawSurface& surface, int colour, int lineStyle);
 void draw_x_mark(DrawSurface& surface, double x, double y);
 void draw_triangle_mark(DrawSurface& surface, double x, double y);
 
-// The printed page, the key wait and the screen's picture, each page written
+// The printed pages, the key wait and the screen's picture, each page written
 // to its file.
 void finish_plot(const PlotRequest& request);
