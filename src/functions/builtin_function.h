@@ -69,5 +69,5 @@ struct BuiltinFunction {
   bool strings;        // string literals allowed as arguments (PRINTF, RETURN)
   RunRule run;         // null: a call the interpreter makes itself (PRINTF, RETURN)
   FoldRule fold;       // null: never folded
-  DerivativeRule derivative = nullptr;  // null: not differentiable in its arguments (PRINTF, RETURN, RANDOM)
+  DerivativeRule derivative = nullptr;  // null: a call the interpreter differentiates itself (PRINTF, RETURN)
 };

@@ -1,6 +1,7 @@
 // builtin_rules.h - what the rows of the built-in functions are written
 // with: the results a rule gives, the rules of a formula that has no checks,
-// and the families of rows that together make the table.
+// the partials a derivative rule gives, and the families of rows that
+// together make the table.
 #pragma once
 
 #include <span>
@@ -31,6 +32,19 @@ template <Formula formula>
 FoldResult fold_unchecked(double a, double b, double c, double d) {
   return folded(formula(a, b, c, d));
 }
+
+// A derivative rule's partials in the call's first four arguments; those
+// the call does not have are 0.
+inline void set_partials(double* partials, double first, double second = 0, double third = 0, double fourth = 0) {
+  partials[0] = first;
+  partials[1] = second;
+  partials[2] = third;
+  partials[3] = fourth;
+}
+
+// The derivative rule of a function that is constant between its jumps
+// (the comparisons, the rounding functions, RANDOM): 0 in every argument.
+inline void zero_partials(double, double, double, double, double, double* partials) { set_partials(partials, 0); }
 
 // The families of rows, each in the file named for it.
 std::span<const BuiltinFunction> arithmetic_builtins();  // arithmetic_builtins.cpp

@@ -50,8 +50,6 @@ constexpr double ELLIPTIC_TOLERANCE = 3e-8;
 constexpr int ELLIPTIC_ITERATIONS = 60;
 constexpr int INVERSE_T_HALVINGS = 40;
 constexpr double INVERSE_T_TOLERANCE = 0.0001;
-// The complete case of EI1 and EI2 starts at this amplitude (radians).
-constexpr double COMPLETE_AMPLITUDE = 1.5707963267948866;
 
 // Cephes ndtri.  Central region, |y - 0.5| <= 3/8.
 constexpr double NDTRI_P0[5] = {
@@ -430,7 +428,7 @@ bool complementary_modulus(double alpha, const char* message, double& kc) {
     return false;
   }
   kc = std::sqrt(kc2);
-  if (kc < 1e-14) kc = 1e-14;
+  if (kc < ELLIPTIC_LEAST_COMPLEMENT) kc = ELLIPTIC_LEAST_COMPLEMENT;
   return true;
 }
 
@@ -442,7 +440,7 @@ double elliptic_ei1(double alpha, double phi) {
     return 0;
   }
   double amplitude = angle_to_radians(phi);
-  if (amplitude >= COMPLETE_AMPLITUDE) return elliptic_eic1(alpha);
+  if (amplitude >= ELLIPTIC_COMPLETE_AMPLITUDE) return elliptic_eic1(alpha);
   return elliptic_general(std::tan(amplitude), kc, 1, 1);
 }
 
@@ -452,7 +450,7 @@ double elliptic_ei2(double alpha, double phi) {
     return 0;
   }
   double amplitude = angle_to_radians(phi);
-  if (amplitude >= COMPLETE_AMPLITUDE) return elliptic_eic2(alpha);
+  if (amplitude >= ELLIPTIC_COMPLETE_AMPLITUDE) return elliptic_eic2(alpha);
   return elliptic_general(std::tan(amplitude), kc, 1, kc * kc);
 }
 

@@ -79,6 +79,11 @@ double elliptic_general(double x, double kc, double a, double b);
 // kc = 0 (where the integral diverges) gives infinity; NaN, an infinite kc or
 // p <= 0 gives NaN.
 double elliptic_complete(double kc, double p, double a, double b);
+// EI1 and EI2 give the complete integrals from this amplitude (radians) on,
+// and integrate with a complementary modulus sqrt(1 - k^2) of at least the
+// second constant.
+constexpr double ELLIPTIC_COMPLETE_AMPLITUDE = 1.5707963267948866;
+constexpr double ELLIPTIC_LEAST_COMPLEMENT = 1e-14;
 // Legendre's F(phi, k) with k = sin alpha (EI1); alpha and phi in the angle
 // unit.  From phi = 1.5707963267948866 radians on, the value is EIC1(alpha).
 // "Error: Invalid first argument to EI1 function\n" (value 0) when 1 - k^2 < 0.
