@@ -26,6 +26,8 @@ constexpr std::size_t PLAIN_FIELD_CHARACTERS = 40;
 // exponent decides whether they are usable at all.
 constexpr double PLAIN_SMALLEST = 1e-290;
 constexpr double PLAIN_LARGEST = 1e290;
+// A zero is plain while its written exponent stays below this in size.
+constexpr int ZERO_EXPONENT_LIMIT = 300;
 // The exact fast case: integers below 2^53 and powers of ten up to 1e22 are
 // doubles without rounding.
 constexpr std::uint64_t EXACT_INTEGER_LIMIT = std::uint64_t{1} << 53;
@@ -119,6 +121,12 @@ bool scan_plain(std::string_view text, std::size_t& i, char hard, double& value)
   if (i < n && !is_blank(text[i]) && text[i] != hard) return false;
   if (i - start > PLAIN_FIELD_CHARACTERS) return false;
   const int scale = exponent - afterPoint;
+  if (digits == 0 && digitCount <= 19 && exponent > -ZERO_EXPONENT_LIMIT && exponent < ZERO_EXPONENT_LIMIT) {
+    // Zero whatever its exponent, as long as the general way's power of
+    // ten of it stays finite.
+    value = negative ? -0.0 : 0.0;
+    return true;
+  }
   if (digitCount <= 19 && digits < EXACT_INTEGER_LIMIT && scale >= -EXACT_POWER_LIMIT && scale <= EXACT_POWER_LIMIT) {
     const double m = static_cast<double>(digits);
     const double magnitude = scale >= 0 ? m * POWERS_OF_TEN[scale] : m / POWERS_OF_TEN[-scale];
