@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -177,6 +179,47 @@ TEST(Observations, ReadsRecords) {
     std::vector<double> got = table_values();
     ASSERT_EQ(got.size(), c.values.size());
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.values[i]) << i;
+  }
+}
+
+// Records of a data file are read in place when they are plain numbers and
+// field by field otherwise; either way each value is the scanner's, bit for
+// bit.  Each spelling stands as the first value of a record, the second of
+// the next, and as a value of a line of semicolons or of commas.
+TEST(Observations, EverySpellingReadsAsTheScannerReadsIt) {
+  const char* const spellings[] = {
+      "1.5e3",  "-.25",   "+7",        "5.",         ".5",           "2D-2",         "1d3",
+      "1:30",   "1:30.5", "0:0:1.5",   "-1:30",      "1E+05",        "1e-300",       "1e300",
+      "0.1",    "-0",     "0e5",       "-0.00e-47",  "9007199254740993",            "4.9e-324",
+      "1e-320", "2.2250738585072014e-308", "1.7976931348623157e308", "123456789012345678901234567890",
+      "0000000000000000000000000000000000000000000000001.5", "1e0000000000000000000000000000000000000005",
+      "0.30000000000000004", "\"3.25\"",
+  };
+  for (const char* spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    const std::string text = spelling;
+    const std::string bare = text.front() == '"' ? text.substr(1, text.size() - 2) : text;
+    const double expected = scan_data_number(bare, 0).value;
+    // A point between two digits can be a decimal comma; any other stays.
+    std::string decimalComma = bare;
+    const std::size_t point = bare.find('.');
+    if (point != std::string::npos && point > 0 && point + 1 < bare.size() && std::isdigit(bare[point - 1]) != 0 &&
+        std::isdigit(bare[point + 1]) != 0 && bare.find(':') == std::string::npos) {
+      decimalComma[point] = ',';
+    }
+    const char* const files[][2] = {{"obs.dat", " "}, {"obs.csv", ","}, {"obs2.csv", ";"}};
+    for (const auto& file : files) {
+      const std::string separator = file[1];
+      const std::string value = separator == ";" ? decimalComma : text;
+      RunOutput out = run_analysis(program("", "", std::string("DATA \"") + file[0] + "\";"),
+                                   {{file[0], "1" + separator + "2\n" + value + separator + "3\n4" + separator + value +
+                                                  "\n5" + separator + "6\n"}});
+      EXPECT_EQ(out.listing.find("--> Error: "), out.listing.find(kSentinel)) << file[0] << out.listing;
+      const std::vector<double> got = table_values();
+      ASSERT_EQ(got.size(), 8u) << file[0];
+      EXPECT_EQ(std::memcmp(&got[2], &expected, sizeof expected), 0) << file[0] << " " << got[2] << " " << expected;
+      EXPECT_EQ(std::memcmp(&got[5], &expected, sizeof expected), 0) << file[0] << " " << got[5] << " " << expected;
+    }
   }
 }
 
