@@ -2,6 +2,8 @@
 // and found with memchr.
 #include "exec/line_blocks.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 namespace {
@@ -33,6 +35,12 @@ LineBlocks line_blocks(std::FILE* file) {
   LineBlocks blocks;
   blocks.file = file;
   blocks.buffer.resize(BLOCK_BYTES);
+  struct stat status {};
+  const long position = std::ftell(file);
+  if (position >= 0 && ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_size > position) {
+    blocks.expected = static_cast<std::uint64_t>(status.st_size - position);
+  }
   return blocks;
 }
 
@@ -45,6 +53,7 @@ bool next_line(LineBlocks& blocks, std::string_view& line) {
       const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - first);
       line = without_return(first, length);
       blocks.begin += length + 1;
+      blocks.handedOut += length + 1;
       return true;
     }
     searched = unread;
@@ -53,6 +62,7 @@ bool next_line(LineBlocks& blocks, std::string_view& line) {
       // The last line of a file that does not end in a line feed.
       line = without_return(first, unread);
       blocks.begin = blocks.end;
+      blocks.handedOut += unread;
       return true;
     }
     refill(blocks);

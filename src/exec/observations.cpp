@@ -118,6 +118,26 @@ bool field_value(const DataField& field, std::size_t index, const std::string& t
   return true;
 }
 
+// Once the first records of a regular file are read, the table is given
+// room for as many as the rest of the file is likely to hold, so that it
+// seldom has to move while it grows: room not used costs address space
+// only, not memory.
+constexpr std::int32_t RECORDS_BEFORE_ESTIMATE = 1024;
+
+void reserve_for_file(ObservationTable& table, const LineBlocks& lines, std::size_t inputs) {
+  if (lines.expected == 0 || lines.handedOut == 0 || inputs == 0) return;
+  const double records = static_cast<double>(table.count) * static_cast<double>(lines.expected) /
+                         static_cast<double>(lines.handedOut);
+  const double values = (records * 1.05 + 64) * static_cast<double>(inputs);
+  // An estimate beyond what could be held is left to the growth itself.
+  if (!(values < static_cast<double>(table.values.max_size()) / 2)) return;
+  try {
+    table.values.reserve(static_cast<std::size_t>(values));
+  } catch (const std::bad_alloc&) {
+    // The table grows as it needs to instead.
+  }
+}
+
 // Adds a record's values to the table, widening each input variable's range.
 void store_record(ObservationTable& table, const std::vector<double>& row) {
   // The count is a 32-bit number; a table that long would not leave memory
@@ -208,6 +228,7 @@ void read_records(const RecordSource& source) {
       }
     }
     store_record(table, row);
+    if (table.count == RECORDS_BEFORE_ESTIMATE) reserve_for_file(table, lines, row.size());
   }
   if (std::ferror(source.file) != 0) {
     write_report(format_text("Cannot read %s: %s\n", source.kind.c_str(), source.name.c_str()));

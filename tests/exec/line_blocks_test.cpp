@@ -1,7 +1,8 @@
 // line_blocks_test.cpp - the lines of a data source read in blocks: the same
 // lines as read_raw_line reads one character at a time, across the ends of
 // blocks, for lines longer than a block, with and without a last line feed,
-// and from a file that has been read from before.
+// from a file that has been read from before, and what they tell of the
+// bytes still to come.
 #include "exec/line_blocks.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,18 @@ TEST(LineBlocks, GoOnWhereTheFileWasLeft) {
   EXPECT_EQ(first, "DATA;");
   const int c = std::getc(file.get());
   std::ungetc(c, file.get());
-  EXPECT_EQ(block_lines(file.get()), (std::vector<std::string>{"1 2", "3 4"}));
+  // The bytes left in the file are known before they are read, and counted
+  // as the lines are handed out.
+  LineBlocks blocks = line_blocks(file.get());
+  EXPECT_EQ(blocks.expected, 8u);
+  std::string_view line;
+  ASSERT_TRUE(next_line(blocks, line));
+  EXPECT_EQ(line, "1 2");
+  EXPECT_EQ(blocks.handedOut, 4u);
+  ASSERT_TRUE(next_line(blocks, line));
+  EXPECT_EQ(line, "3 4");
+  EXPECT_EQ(blocks.handedOut, 8u);
+  EXPECT_FALSE(next_line(blocks, line));
   // And the file is left at its end.
   EXPECT_EQ(std::getc(file.get()), EOF);
 }
