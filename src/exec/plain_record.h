@@ -26,9 +26,9 @@ RecordPart record_part(std::string_view line);
 
 // The value of one field when it is a plain decimal number: an optional
 // sign, digits with at most one point, an optional exponent of E or e and
-// digits, at most 40 characters, and a value whose size is 0 (written without
-// an exponent) or between 1E-290 and 1E+290.  For such a field
-// scan_data_number gives exactly this value; for any other, false.
+// digits, at most 40 characters, and a value whose size is 0 (with an
+// exponent below 300 in size) or between 1E-290 and 1E+290.  For such a
+// field scan_data_number gives exactly this value; for any other, false.
 bool plain_number(std::string_view field, double& value);
 
 // The first `count` values of a record part without quotes, split as
