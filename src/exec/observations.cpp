@@ -1,8 +1,13 @@
-// observations.cpp - the observations of a DATA statement's request: sizes
-// the observation table, reads the records from the analysis file or a data
-// file (passing over a data file's heading line and the records that lack a
-// value), and keeps each input variable's smallest and largest value.  Every
-// data error ends the run and names the file and line it is on.
+// observations.cpp - the observations of a DATA statement's request: reads
+// the records from the analysis file or a data file into the observation
+// table, which grows as they come (passing over a data file's heading line
+// and the records that lack a value), and keeps each input variable's
+// smallest and largest value.  Every data error ends the run and names the
+// file and line it is on.
+//
+// A line of plain numbers is read in place (plain_record.h); every other
+// line, the heading and each line in error among them, is read here as a
+// string split into fields, the one way that gives the messages.
 #include "exec/observations.h"
 
 #include <algorithm>
@@ -21,24 +26,14 @@
 #include "base/messages.h"
 #include "base/run_state.h"
 #include "exec/data_line.h"
-#include "lang/source_reader.h"
+#include "exec/line_blocks.h"
+#include "exec/plain_record.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 
 ObservationTable observationTable;
 
 void reset_observations() { observationTable = ObservationTable{}; }
-
-std::int32_t observation_limit(int inputs, int parameters) {
-  long long v = inputs, p = parameters;
-  long long c = std::max(v, p);
-  if (c <= 0) c = 1;
-  long long a = 8180 / c;
-  long long b = (16180 - 3 * p * p - 32 * p) / (2 * p + 6);
-  long long limit = std::min(a, b);
-  return static_cast<std::int32_t>(std::clamp<long long>(limit, std::numeric_limits<std::int32_t>::min(),
-                                                         std::numeric_limits<std::int32_t>::max()));
-}
 
 namespace {
 
@@ -123,14 +118,74 @@ bool field_value(const DataField& field, std::size_t index, const std::string& t
   return true;
 }
 
+// Once the first records of a regular file are read, the table is given
+// room for as many as the rest of the file is likely to hold, so that it
+// seldom has to move while it grows: room not used costs address space
+// only, not memory.
+constexpr std::int32_t RECORDS_BEFORE_ESTIMATE = 1024;
+
+void reserve_for_file(ObservationTable& table, const LineBlocks& lines, std::size_t inputs) {
+  if (lines.expected == 0 || lines.handedOut == 0 || inputs == 0) return;
+  const double records = static_cast<double>(table.count) * static_cast<double>(lines.expected) /
+                         static_cast<double>(lines.handedOut);
+  const double values = (records * 1.05 + 64) * static_cast<double>(inputs);
+  // An estimate beyond what could be held is left to the growth itself.
+  if (!(values < static_cast<double>(table.values.max_size()) / 2)) return;
+  try {
+    table.values.reserve(static_cast<std::size_t>(values));
+  } catch (const std::bad_alloc&) {
+    // The table grows as it needs to instead.
+  }
+}
+
+// Adds a record's values to the table, widening each input variable's range.
+void store_record(ObservationTable& table, const std::vector<double>& row) {
+  // The count is a 32-bit number; a table that long would not leave memory
+  // for the fit.
+  if (table.count == std::numeric_limits<std::int32_t>::max()) out_of_memory();
+  try {
+    table.values.insert(table.values.end(), row.begin(), row.end());
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  for (std::size_t j = 0; j < row.size(); ++j) {
+    const double value = row[j];
+    Symbol* input = symbolTable.inputs[j];
+    if (table.count == 0) {
+      input->lower = input->upper = value;
+    } else if (value > input->upper) {
+      input->upper = value;
+    } else if (value < input->lower) {
+      input->lower = value;
+    }
+  }
+  table.count++;
+}
+
+// The fields of a line that is not read in place; false when a needed value
+// is missing.  Every error in the line ends the run here.
+bool read_general_fields(const std::string& text, DataSeparator separator, const std::string& at,
+                         std::vector<double>& row) {
+  std::vector<DataField> fields = split_fields(text, separator, row.size());
+  // Field by field, so that a bad value before the end of a short record
+  // is the one reported.
+  bool complete = true;
+  for (std::size_t j = 0; j < row.size(); ++j) {
+    if (j == fields.size()) data_error(format_text("Too few values on %s: %s\n", at.c_str(), text.c_str()));
+    if (!field_value(fields[j], j, text, at, row[j])) complete = false;
+  }
+  return complete;
+}
+
 void read_records(const RecordSource& source) {
   const int v = symbolTable.inputCount;
   const int p = symbolTable.parameterCount;
-  std::string line;
+  LineBlocks lines = line_blocks(source.file);
+  std::string_view line;
   bool more = true;
   long long lineNumber = source.firstLine - 1;
   for (int skipped = 0; more && skipped < source.skip; ++skipped) {
-    more = read_raw_line(source.file, line);
+    more = next_line(lines, line);
     if (more) ++lineNumber;
   }
   ObservationTable& table = observationTable;
@@ -139,16 +194,12 @@ void read_records(const RecordSource& source) {
   bool headingLooked = !source.headingRule;
   long long skippedRecords = 0, firstSkippedLine = 0;
   std::vector<double> row(static_cast<std::size_t>(std::max(v, 0)));
-  while (more && read_raw_line(source.file, line)) {
+  while (more && next_line(lines, line)) {
     ++lineNumber;
-    if (table.count >= table.limit) {
-      write_report(format_text("With %d variables and %d parameters,\n", v, p));
-      data_error(format_text("you are limited to at most %d observation records\n", table.limit));
-    }
-    std::string text = record_text(line);
-    if (is_blank_text(text)) continue;
-    const std::string at = at_line(lineNumber, source);
-    DataSeparator lineSeparator = data_separator(text);
+    const RecordPart part = record_part(line);
+    if (part.blank) continue;
+    const std::string_view record = line.substr(0, part.length);
+    DataSeparator lineSeparator = part.quoted ? data_separator(std::string(record)) : part.separator;
     if (lineSeparator != DataSeparator::BLANKS) {
       if (separator == DataSeparator::BLANKS) {
         separator = lineSeparator;
@@ -156,42 +207,28 @@ void read_records(const RecordSource& source) {
       } else if (lineSeparator != separator) {
         const char* here = lineSeparator == DataSeparator::SEMICOLONS ? "';'" : "','";
         const char* before = separator == DataSeparator::SEMICOLONS ? "';'" : "','";
-        data_error(format_text("Mixed separators on %s (%s here, %s from line %lld): %s\n", at.c_str(), here, before,
-                               separatorLine, text.c_str()));
+        data_error(format_text("Mixed separators on %s (%s here, %s from line %lld): %s\n",
+                               at_line(lineNumber, source).c_str(), here, before, separatorLine,
+                               std::string(record).c_str()));
       }
     }
-    if (!headingLooked) {
-      headingLooked = true;
-      if (is_heading(text, lineSeparator)) {
-        write_report(format_text("Skipped heading line: %s\n", shown_line(line).c_str()));
+    if (!headingLooked || part.quoted || !read_plain_fields(record, lineSeparator, row.data(), row.size())) {
+      const std::string whole(line);
+      const std::string text = record_text(whole);
+      if (!headingLooked) {
+        headingLooked = true;
+        if (is_heading(text, lineSeparator)) {
+          write_report(format_text("Skipped heading line: %s\n", shown_line(whole).c_str()));
+          continue;
+        }
+      }
+      if (!read_general_fields(text, lineSeparator, at_line(lineNumber, source), row)) {
+        if (skippedRecords++ == 0) firstSkippedLine = lineNumber;
         continue;
       }
     }
-    std::vector<DataField> fields = split_fields(text, lineSeparator, row.size());
-    // Field by field, so that a bad value before the end of a short record
-    // is the one reported.
-    bool complete = true;
-    for (std::size_t j = 0; j < row.size(); ++j) {
-      if (j == fields.size()) data_error(format_text("Too few values on %s: %s\n", at.c_str(), text.c_str()));
-      if (!field_value(fields[j], j, text, at, row[j])) complete = false;
-    }
-    if (!complete) {
-      if (skippedRecords++ == 0) firstSkippedLine = lineNumber;
-      continue;
-    }
-    for (std::size_t j = 0; j < row.size(); ++j) {
-      double value = row[j];
-      table.values[static_cast<std::size_t>(table.count) * row.size() + j] = value;
-      Symbol* input = symbolTable.inputs[j];
-      if (table.count == 0) {
-        input->lower = input->upper = value;
-      } else if (value > input->upper) {
-        input->upper = value;
-      } else if (value < input->lower) {
-        input->lower = value;
-      }
-    }
-    table.count++;
+    store_record(table, row);
+    if (table.count == RECORDS_BEFORE_ESTIMATE) reserve_for_file(table, lines, row.size());
   }
   if (std::ferror(source.file) != 0) {
     write_report(format_text("Cannot read %s: %s\n", source.kind.c_str(), source.name.c_str()));
@@ -300,17 +337,7 @@ DataNumber scan_data_number(const std::string& text, std::size_t position) {
 }
 
 void read_observations(const DataRequest& request) {
-  ObservationTable& table = observationTable;
-  const int v = symbolTable.inputCount;
-  const int p = symbolTable.parameterCount;
-  table.limit = observation_limit(v, p);
-  table.count = 0;
-  std::size_t columns = static_cast<std::size_t>(std::max(v, p));
-  try {
-    table.values.assign(static_cast<std::size_t>(std::max(table.limit, 0)) * columns, 0.0);
-  } catch (const std::bad_alloc&) {
-    out_of_memory();
-  }
+  observationTable = ObservationTable{};
 
   RecordSource source;
   source.skip = request.skip;

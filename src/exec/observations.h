@@ -13,19 +13,18 @@
 
 struct DataRequest;
 
+// The table has as many observations as the records hold: it grows as they
+// are read, and only memory bounds it.
 struct ObservationTable {
   std::vector<double> values;  // row-major: input variable j of observation i at i * V + j
   std::int32_t count = 0;      // N, observations stored
-  std::int32_t limit = 0;      // most observations that may be stored
 };
 
 extern ObservationTable observationTable;
 
 void reset_observations();
-// The observation limit for V input variables and P parameters.
-std::int32_t observation_limit(int inputs, int parameters);
-// Sizes the table and reads the records of a DATA statement into it; every
-// data error ends the run.
+// Reads the records of a DATA statement into the table; every data error
+// ends the run, and so does a table for which memory runs out.
 void read_observations(const DataRequest& request);
 // Every work variable back to its initial value; input variables to observation 1.
 void reset_work_values();

@@ -8,6 +8,7 @@
 #include "exec/observations.h"
 #include "lang/symbols.h"
 #include "platform/draw_surface.h"
+#include "plot/pixel_thinning.h"
 #include "plot/plot_engine.h"
 #include "plot/plot_kinds.h"
 #include "base/plot_request.h"
@@ -46,13 +47,17 @@ void draw_series(DrawSurface& surface, const Symbol* x, const Symbol* y, bool co
                  double lo, double hi) {
   reset_work_values();
   bool drawn = false;
+  PixelThinning thinning = pixel_thinning(static_cast<std::size_t>(observationTable.count));
   for (std::int32_t i = 0; i < observationTable.count; ++i) {
     double xv = 0, yv = 0;
     variable_values_at(x, y, i, xv, yv);
     if (!inside(xv, lo, hi)) continue;
     const double wx = window_x(xv), wy = window_y(yv);
+    // A point on the pixel of the line's last one adds nothing: that
+    // pixel has its mark already, and the line goes on from there.
+    if (connect && !take_line_point(thinning, wx, wy)) continue;
     if (connect && drawn) surface.line_to(wx, wy);
-    if (!noMark) {
+    if (!noMark && take_mark(thinning, wx, wy)) {
       if (triangle) draw_triangle_mark(surface, wx, wy);
       else draw_x_mark(surface, wx, wy);
     }
@@ -107,12 +112,15 @@ void draw_function_plot(const PlotRequest& request) {
   if (y != nullptr && request.showResiduals && computation.predictedValues != nullptr) {
     select_colour(surface, COLOUR_RESIDUAL, STYLE_DASHED);
     reset_work_values();
+    // Among many, one residual line for each pixel of the marks.
+    PixelThinning thinning = pixel_thinning(static_cast<std::size_t>(observationTable.count));
     for (std::int32_t i = 0; i < observationTable.count; ++i) {
       double xv = 0, yv = 0;
       variable_values_at(x, y, i, xv, yv);
       if (!inside(xv, lo, hi)) continue;
       const double wx = window_x(xv), wy = window_y(yv), wp = window_y(computation.predictedValues[i]);
       if (!(std::fabs(wy - wp) > 0.4)) continue;
+      if (!take_mark(thinning, wx, wy)) continue;
       // A gap of 0.2 at the mark and at the curve.
       if (wp >= wy) {
         surface.move_to(wx, wy + 0.2);
@@ -126,10 +134,13 @@ void draw_function_plot(const PlotRequest& request) {
   if (y != nullptr) {
     select_colour(surface, COLOUR_SERIES, STYLE_SOLID);
     reset_work_values();
+    PixelThinning thinning = pixel_thinning(static_cast<std::size_t>(observationTable.count));
     for (std::int32_t i = 0; i < observationTable.count; ++i) {
       double xv = 0, yv = 0;
       variable_values_at(x, y, i, xv, yv);
-      if (inside(xv, lo, hi)) draw_x_mark(surface, window_x(xv), window_y(yv));
+      if (!inside(xv, lo, hi)) continue;
+      const double wx = window_x(xv), wy = window_y(yv);
+      if (take_mark(thinning, wx, wy)) draw_x_mark(surface, wx, wy);
     }
   }
   select_colour(surface, COLOUR_CURVE, STYLE_SOLID);

@@ -11,6 +11,7 @@
 #include "lang/symbols.h"
 #include "platform/draw_surface.h"
 #include "platform/number_format.h"
+#include "plot/pixel_thinning.h"
 #include "plot/plot_engine.h"
 #include "plot/plot_kinds.h"
 #include "base/plot_request.h"
@@ -32,8 +33,11 @@ std::vector<double> residuals() {
 
 void draw_marks(DrawSurface& surface, int count, const double* xs, const double* ys, double lo, double hi) {
   select_colour(surface, COLOUR_SERIES, STYLE_SOLID);
+  PixelThinning thinning = pixel_thinning(count > 0 ? static_cast<std::size_t>(count) : 0);
   for (int k = 0; k < count; ++k) {
-    if (inside(xs[k], lo, hi)) draw_x_mark(surface, window_x(xs[k]), window_y(ys[k]));
+    if (!inside(xs[k], lo, hi)) continue;
+    const double wx = window_x(xs[k]), wy = window_y(ys[k]);
+    if (take_mark(thinning, wx, wy)) draw_x_mark(surface, wx, wy);
   }
 }
 

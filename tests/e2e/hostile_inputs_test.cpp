@@ -350,9 +350,10 @@ const HostileCase hostileCases[] = {
     {"data_file_that_is_a_directory",
      [] { return Files{{"test.qvf", regression_from("values.dat")}, {"values.dat/x", ""}}; },
      "Cannot open data file: values.dat\n", 1},
-    {"too_many_observations",
+    // As many observations as memory holds: twenty thousand are read whole.
+    {"many_observations",
      [] { return Files{{"test.qvf", regression("FUNCTION y = a * x;", repeat("1 1\n", 20000))}}; },
-     "observation records\n", 2},
+     "----  Final Results  ----", 0},
     {"endless_loop_before_the_data_is_never_run",
      [] { return Files{{"test.qvf", "PARAMETERS a = 1;\nWHILE (1) ;\nFUNCTION (a - 3) ^ 2;\nx = ;\n"}}; },
      "--> Error: ", 2},

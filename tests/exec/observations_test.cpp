@@ -1,6 +1,6 @@
 // observations_test.cpp - the observations of the DATA statement: the
-// observation limit, the number scanner, the records of inline data and data
-// files read from a data request, headings, missing values, files as R
+// number scanner, the records of inline data and data files read from a
+// data request, headings, missing values, files as R
 // writes them, and every fatal data error.
 #include "exec/observations.h"
 
@@ -23,25 +23,6 @@
 namespace {
 
 const std::string kSentinel = "--> Error: Invalid character in program: @ (0x40)\n";
-
-TEST(Observations, LimitFollowsBothBounds) {
-  struct Case {
-    int inputs, parameters;
-    std::int32_t limit;
-  };
-  const Case cases[] = {
-      {2, 3, 1338},   // a = 8180 / 3 = 2726, b = (16180 - 27 - 96) / 12 = 1338
-      {0, 0, 2696},   // c taken as 1: a = 8180, b = 16180 / 6
-      {1, 1, 2018},   // b = (16180 - 3 - 32) / 8
-      {1, 2, 1610},   // b = (16180 - 12 - 64) / 10
-      {5, 0, 1636},   // a = 8180 / 5 is the smaller
-      {25, 25, 241},  // b = (16180 - 1875 - 800) / 56
-      {25, 1, 327},   // a = 8180 / 25
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(observation_limit(c.inputs, c.parameters), c.limit) << c.inputs << " " << c.parameters;
-  }
-}
 
 TEST(Observations, ScannerReadsDecimalBase60AndExponentForms) {
   // Values written as literals here are the nearest doubles of their text.
@@ -160,7 +141,7 @@ TEST(Observations, ReadsRecords) {
 TEST(Observations, KeepsEachColumnsRangeAndDoesNotEchoData) {
   RunOutput out = run_analysis(program("", "3 -1\n1 5\n2 0\n7 2\n"));
   EXPECT_EQ(observationTable.count, 4);
-  EXPECT_EQ(observationTable.limit, 1610);
+  EXPECT_EQ(observationTable.values.size(), 8u);
   EXPECT_EQ(find_symbol("x")->lower, 1);
   EXPECT_EQ(find_symbol("x")->upper, 7);
   EXPECT_EQ(find_symbol("y")->lower, -1);
@@ -228,9 +209,6 @@ TEST(Observations, FatalErrorsEndTheRun) {
        STATUS_NOT_COMPUTED},
       {"DATASKIP past the end", program("DATASKIP 10;\n", "1 2\n3 4\n5 6\n"), {},
        "You must provide more observations than parameters.\nThere were 0 observations and 2 parameters.\n",
-       STATUS_NOT_COMPUTED},
-      {"a blank line past the limit", threeParameters + records(1338) + "\n", {},
-       "With 2 variables and 3 parameters,\nyou are limited to at most 1338 observation records\n",
        STATUS_NOT_COMPUTED},
       {"errors reach the screen after NOECHO", program("NOECHO;\n", "1 2\n5\n"), {},
        "Too few values on line 8 of analysis file test.qvf: 5\n", STATUS_NOT_COMPUTED},
@@ -437,7 +415,7 @@ TEST(Observations, ADataFileIsFoundBesideTheAnalysisFile) {
       << bad.screen;
 }
 
-TEST(Observations, LimitAndMinimumAreReachable) {
+TEST(Observations, LargeAndSmallTablesAreReachable) {
   const std::string head = "VARIABLES x, y;\nPARAMETERS a, b, c;\nFUNCTION y = a + b * x + c * x * x;\n@\nDATA;\n";
   struct Case {
     std::string data;
@@ -445,6 +423,9 @@ TEST(Observations, LimitAndMinimumAreReachable) {
   };
   const Case cases[] = {
       {records(1338), 1338},
+      // A blank line after as many records as a table of fixed size once held.
+      {records(1338) + "\n", 1338},
+      {records(1339), 1339},
       {"1 2\n3 4\n5 6\n7 8\n", 4},
   };
   for (const Case& c : cases) {
@@ -513,7 +494,7 @@ TEST_F(ObservationRequest, ReadsTheNamedFileAfterItsSkippedLines) {
   request.skip = 2;
   read_observations(request);
   EXPECT_EQ(observationTable.count, 3);
-  EXPECT_EQ(observationTable.limit, observation_limit(2, 1));
+  EXPECT_EQ(observationTable.values.size(), 6u);
   // Row-major, one row of V = 2 values per record; the blank line is no record.
   const std::vector<double> rows(observationTable.values.begin(), observationTable.values.begin() + 6);
   EXPECT_EQ(rows, (std::vector<double>{1, 2, -3, 4, 5, -6}));
