@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace {
 const std::string kFixtures = std::string(QARTO_FIXTURES) + "/plot/";
 const std::string kShare = std::string(QARTO_FIXTURES) + "/../../share";
 
+// The screen look's colours, in which most of these tests look at the
+// pictures: the standard palette on black.
 const char* const kCurve = "#55FF55";    // colour 10
 const char* const kSeries = "#5555FF";   // colour 9
 const char* const kRed = "#FF5555";      // colour 12
@@ -40,16 +43,28 @@ class PlotDrawing : public ::testing::Test {
     if (hadQarto) savedQarto = value;
     ::setenv("QARTO", kShare.c_str(), 1);
     savedFallbacks = fontFallbackDirectories;
+    const char* style = std::getenv("QARTO_PLOT_STYLE");
+    hadStyle = style != nullptr;
+    if (hadStyle) savedStyle = style;
+    ::setenv("QARTO_PLOT_STYLE", "screen", 1);
   }
   void TearDown() override {
     if (hadQarto) ::setenv("QARTO", savedQarto.c_str(), 1);
     else ::unsetenv("QARTO");
     fontFallbackDirectories = savedFallbacks;
+    if (hadStyle) ::setenv("QARTO_PLOT_STYLE", savedStyle.c_str(), 1);
+    else ::unsetenv("QARTO_PLOT_STYLE");
   }
-  bool hadQarto = false;
-  std::string savedQarto;
+  bool hadQarto = false, hadStyle = false;
+  std::string savedQarto, savedStyle;
   std::vector<std::string> savedFallbacks;
 };
+
+std::string temp_directory() {
+  char pattern[] = "/tmp/qarto-plots-XXXXXX";
+  const char* made = ::mkdtemp(pattern);
+  return made != nullptr ? made : "/tmp";
+}
 
 std::string fixture(const std::string& name) { return read_file(kFixtures + name); }
 
@@ -70,7 +85,7 @@ int picture_count(const RunOutput& run, const char* extension = ".svg") {
   return count;
 }
 
-SvgPicture picture(const RunOutput& run, int number) {
+SvgPicture picture(const RunOutput& run, int number, const char* background = "#000000") {
   const std::string path = run.directory + "/test-" + std::to_string(number) + ".svg";
   EXPECT_TRUE(file_exists(path)) << path;
   const std::string text = read_file(path);
@@ -79,7 +94,7 @@ SvgPicture picture(const RunOutput& run, int number) {
   const SvgPicture p = read_svg(text);
   EXPECT_EQ(p.width, "640");
   EXPECT_EQ(p.height, "480");
-  EXPECT_EQ(p.background, "#000000");
+  EXPECT_EQ(p.background, background);
   return p;
 }
 
@@ -158,6 +173,11 @@ TEST_F(PlotDrawing, FunctionPlot) {
 
   ASSERT_EQ(texts_equal(p, "Oxygen demand").size(), 1u);
   EXPECT_EQ(texts_equal(p, "Oxygen demand")[0].fill, kTitle);
+  // The title's middle on the frame's, 26.45 + 100 / 2, not the window's.
+  EXPECT_NEAR(texts_equal(p, "Oxygen demand")[0].x, window_to_pixels(76.45, 0).x, 0.006);
+  EXPECT_EQ(texts_equal(p, "Oxygen demand")[0].anchor, "middle");
+  EXPECT_EQ(p.title, "Oxygen demand");
+  EXPECT_EQ(p.description, "Function plot: the fitted curve of y against x, with the observations.");
   for (const char* label : {"0", "2", "4", "6", "8", "10", "60", "120", "180", "240", "x"}) {
     ASSERT_EQ(texts_equal(p, label).size(), 1u) << label;
     EXPECT_EQ(texts_equal(p, label)[0].fill, kAxes) << label;
@@ -210,6 +230,55 @@ TEST_F(PlotDrawing, FunctionPlotOverADomain) {
   ASSERT_EQ(texts_equal(p, "Demand").size(), 1u);
   EXPECT_TRUE(texts_equal(p, "Demand")[0].upward);
   EXPECT_FALSE(has_text(p, "x"));
+}
+
+// The same plot in the paper look, the default: white, black text, marks
+// 7 pixels across at the observations, the curve 2 pixels wide and solid
+// residual lines; the frame and everything's place are the screen's.
+TEST_F(PlotDrawing, FunctionPlotOnPaper) {
+  ::unsetenv("QARTO_PLOT_STYLE");
+  const RunOutput run = run_fixture("function-domain.qvf");
+  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  const SvgPicture p = picture(run, 1, "#FFFFFF");
+  const Frame frame{16.45, 21.0, 2, 20, 120, 0.5};
+  const double b1 = parameter("b1"), b2 = parameter("b2");
+  const auto model = [&](double x) { return b1 * (1 - std::exp(-b2 * x)); };
+  const char* const observations = "#0B3D91";
+  const char* const curveColour = "#C8501E";
+  const char* const residualColour = "#999999";
+
+  const std::vector<SvgPoint> marks = x_marks(p, observations, PAPER_MARK_HALF, PAPER_MARK_HALF);
+  ASSERT_EQ(marks.size(), 4u);
+  std::size_t expectedLines = 0;
+  for (std::size_t i = 0, k = 0; i < 6; ++i) {
+    const double x = kDemand[i][1], y = kDemand[i][0];
+    if (x < 2 || x > 8) continue;
+    expect_at(marks[k++], frame.at(x, y), "mark at x = " + std::to_string(x));
+    if (std::fabs((y - model(x)) * 0.5) > 0.4) ++expectedLines;
+  }
+  for (const SvgLine& line : p.lines) {
+    if (line.stroke == observations) {
+      EXPECT_EQ(line.width, 1.5);
+    }
+  }
+  const std::vector<SvgLine> curve = plain_lines(p, curveColour, PAPER_MARK_HALF, PAPER_MARK_HALF);
+  ASSERT_EQ(curve.size(), 1u);
+  ASSERT_EQ(curve[0].points.size(), 200u);
+  EXPECT_EQ(curve[0].width, 2);
+  expect_at(curve[0].points.front(), frame.at(2, model(2)), "first curve point");
+  expect_at(curve[0].points.back(), frame.at(8, model(8)), "last curve point");
+  const std::vector<SvgLine> residuals = plain_lines(p, residualColour, PAPER_MARK_HALF, PAPER_MARK_HALF);
+  EXPECT_EQ(residuals.size(), expectedLines);
+  for (const SvgLine& line : residuals) {
+    EXPECT_FALSE(line.dashed);
+    EXPECT_EQ(line.width, 1.25);
+  }
+  for (const SvgText& t : p.texts) EXPECT_EQ(t.fill, "#000000") << t.text;
+  ASSERT_EQ(texts_equal(p, "Oxygen demand").size(), 1u);
+  EXPECT_NEAR(texts_equal(p, "Oxygen demand")[0].x, window_to_pixels(16.45 + 60, 0).x, 0.006);
+  EXPECT_EQ(p.description,
+            "Function plot: the fitted curve of y against x, with the observations and a line from each to the "
+            "curve.");
 }
 
 TEST_F(PlotDrawing, ScatterPlotConnectedWithoutMarksOrTitle) {
@@ -426,29 +495,82 @@ TEST_F(PlotDrawing, PrintedPlots) {
             std::string::npos);
 }
 
-const std::string kFontError =
-    "\nError: Unable to open QARTO.FON font file.\n"
-    "You may either place the font file in the current directory\n"
-    "or put a 'SET QARTO=directory' command in your AUTOEXEC.BAT file.\n";
+// The shipped font file with the helv typeface drawn in another family, so
+// that a picture tells which file its typefaces came from.
+std::string font_with_family(const std::string& family) {
+  const std::string font = read_file(kShare + "/QARTO.FON");
+  const std::size_t line = font.find("\nhelv ");
+  const std::size_t bar = font.rfind('|', font.find('\n', line + 1));
+  return font.substr(0, bar + 1) + " " + family + font.substr(font.find('\n', line + 1));
+}
 
-TEST_F(PlotDrawing, WithoutTheFontNothingIsDrawn) {
+// The family of the first text of a picture.
+std::string text_family(const RunOutput& run, int number) {
+  const std::string svg = read_file(run.directory + "/test-" + std::to_string(number) + ".svg");
+  const std::size_t at = svg.find("font-family=\"");
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + 13;
+  return svg.substr(start, svg.find('"', start) - start);
+}
+
+const std::string kFontWarning = "\nWarning: Unable to read the font file ";
+const std::string kQartoAdvice =
+    "Set the QARTO environment variable to the directory that holds QARTO.FON, or to the font file itself.\n";
+const std::string kBuiltIn = "The plots use the typefaces built into QARTO.\n";
+
+// With no font file anywhere the typefaces built into the program draw the
+// plots, and nothing is said about it.
+TEST_F(PlotDrawing, WithoutAFontFileTheBuiltInTypefacesDraw) {
   ::unsetenv("QARTO");
   fontFallbackDirectories.clear();
-  const RunOutput run = run_fixture("normal.qvf");
+  const RunOutput run = run_fixture("residual.qvf");
   ASSERT_EQ(run.exitCode, 0) << run.screen;
-  EXPECT_NE(run.screen.find(kFontError), std::string::npos);
-  EXPECT_NE(run.listing.find(kFontError), std::string::npos);
-  EXPECT_EQ(picture_count(run), 0);
-  expect_correlation_matches(run, 12);
-  // $QARTO naming a file that is no font file leads to the same.
-  ::setenv("QARTO", "test.qvf", 1);
-  const RunOutput notFont = run_fixture("function.qvf");
-  EXPECT_NE(notFont.screen.find(kFontError), std::string::npos);
-  EXPECT_EQ(picture_count(notFont), 0);
+  EXPECT_EQ(run.screen.find("font file"), std::string::npos) << run.screen;
+  ASSERT_EQ(picture_count(run), 2);
+  const SvgPicture p = picture(run, 1);
+  EXPECT_TRUE(has_text(p, "Residuals < 0 & > 0"));
+  // The shipped file's helv family, its quotes written as references.
+  EXPECT_EQ(text_family(run, 1),
+            "Helvetica, Arial, &apos;Liberation Sans&apos;, &apos;Nimbus Sans&apos;, &apos;DejaVu Sans&apos;, "
+            "sans-serif");
+}
+
+// A font file that cannot be read is reported once in a run of two plots,
+// naming the QARTO variable, and the plots are drawn all the same: with the
+// built-in typefaces, or with a font file found later in the search.
+TEST_F(PlotDrawing, AnUnreadableFontFileIsReportedOnce) {
+  fontFallbackDirectories.clear();
+  const std::string mine = font_with_family("Mine");
+  struct Case {
+    const char* qarto;
+    ExtraFiles files;
+    std::string named;  // the file the message names
+    std::string uses;   // the message's last line
+    const char* family;
+  } cases[] = {
+      {"test.qvf", {}, "test.qvf", kBuiltIn, "Helvetica"},  // no font file
+      {"none", {}, "none", kBuiltIn, "Helvetica"},          // nothing there
+      {"fonts", {{"fonts/keep", ""}}, "fonts/QARTO.FON", kBuiltIn, "Helvetica"},  // a directory without it
+      {"none", {{"QARTO.FON", mine}}, "none", "The plots use the font file QARTO.FON.\n", "Mine"},
+      {nullptr, {{"QARTO.FON/keep", ""}}, "QARTO.FON", kBuiltIn, "Helvetica"},  // a directory in its place
+  };
+  for (const Case& c : cases) {
+    if (c.qarto == nullptr) ::unsetenv("QARTO");
+    else ::setenv("QARTO", c.qarto, 1);
+    const RunOutput run = run_fixture("residual.qvf", c.files);
+    const std::string message = kFontWarning + c.named + ".\n" + kQartoAdvice + c.uses;
+    ASSERT_EQ(run.exitCode, 0) << run.screen;
+    EXPECT_EQ(count_of(run.screen, message), 1) << run.screen;
+    EXPECT_EQ(count_of(run.screen, "Unable to read the font file"), 1) << run.screen;
+    EXPECT_EQ(count_of(run.listing, message), 1);
+    EXPECT_EQ(run.screen.find("AUTOEXEC"), std::string::npos);
+    EXPECT_EQ(picture_count(run), 2);
+    EXPECT_EQ(text_family(run, 2).rfind(c.family, 0), 0u) << text_family(run, 2);
+  }
 }
 
 TEST_F(PlotDrawing, WhereTheFontIsFound) {
-  const std::string font = read_file(kShare + "/QARTO.FON");
+  const std::string font = font_with_family("Found");
   fontFallbackDirectories.clear();
   struct Place {
     const char* qarto;  // null: unset
@@ -459,19 +581,56 @@ TEST_F(PlotDrawing, WhereTheFontIsFound) {
       {"fonts.d/  ", {{"fonts.d/QARTO.FON", font}}},  // blanks at the end are not part of it
       {"fonts/", {{"fonts/QARTO.FON", font}}},
       {"my.fon", {{"my.fon", font}}},                 // the full name of the file
-      {"missing", {{"QARTO.FON", font}}},             // nothing there: the current directory
+      {"", {{"QARTO.FON", font}}},                    // set but empty: as if unset
+      // $QARTO comes first: the current directory's file is not used.
+      {"fonts", {{"fonts/QARTO.FON", font}, {"QARTO.FON", font_with_family("Other")}}},
   };
   for (const Place& place : places) {
     if (place.qarto == nullptr) ::unsetenv("QARTO");
     else ::setenv("QARTO", place.qarto, 1);
     const RunOutput run = run_fixture("function.qvf", place.files);
-    EXPECT_EQ(run.screen.find("Unable to open QARTO.FON"), std::string::npos) << (place.qarto ? place.qarto : "");
-    EXPECT_EQ(picture_count(run), 1) << (place.qarto ? place.qarto : "");
+    const std::string where = place.qarto ? place.qarto : "(unset)";
+    EXPECT_EQ(run.screen.find("font file"), std::string::npos) << where;
+    EXPECT_EQ(picture_count(run), 1) << where;
+    EXPECT_EQ(text_family(run, 1), "Found") << where;
   }
-  // The installed or the source tree's data directory after those two places.
+  // The data directories after those two places, in their order.
   ::unsetenv("QARTO");
+  const std::string first = temp_directory(), second = temp_directory();
+  std::filesystem::create_directories(first);
+  std::filesystem::create_directories(second);
+  std::ofstream(second + "/QARTO.FON") << font;
+  fontFallbackDirectories = {"", first, second};
+  const RunOutput run = run_fixture("function.qvf");
+  EXPECT_EQ(text_family(run, 1), "Found");
   fontFallbackDirectories = savedFallbacks;
   EXPECT_EQ(picture_count(run_fixture("function.qvf")), 1);
+}
+
+// The first data directory is ../share/qarto beside the executable, so an
+// installed copy moved to another prefix keeps its own font file.
+TEST_F(PlotDrawing, TheFontBesideTheExecutable) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  ASSERT_FALSE(error);
+  ASSERT_FALSE(savedFallbacks.empty());
+  EXPECT_EQ(std::filesystem::path(savedFallbacks[0]), (self.parent_path().parent_path() / "share" / "qarto"));
+
+  // The program itself, copied to a prefix of its own with a font file of
+  // its own, and run where no other font file is found first.
+  const std::string directory = temp_directory();
+  const std::string prefix = directory + "/moved";
+  std::filesystem::create_directories(prefix + "/bin");
+  std::filesystem::create_directories(prefix + "/share/qarto");
+  std::filesystem::copy_file(QARTO_EXE, prefix + "/bin/qarto");
+  std::ofstream(prefix + "/share/qarto/QARTO.FON") << font_with_family("Moved");
+  std::filesystem::create_directories(directory + "/work");
+  std::ofstream(directory + "/work/test.qvf") << fixture("function.qvf");
+  const std::string command = "cd '" + directory + "/work' && env -u QARTO '" + prefix +
+                              "/bin/qarto' test.qvf </dev/null >screen.out 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string svg = read_file(directory + "/work/test-1.svg");
+  EXPECT_NE(svg.find("font-family=\"Moved\""), std::string::npos) << read_file(directory + "/work/screen.out");
 }
 
 TEST_F(PlotDrawing, PictureThatCannotBeWritten) {
