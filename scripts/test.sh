@@ -3,8 +3,8 @@
 # interpreter dispatches its steps through a switch (the portable dispatch,
 # in standard C++ alone), then a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the fuzz target for a fixed, small
-# number of runs.  Installs a missing build dependency from
-# Debian's packages and says which.
+# number of runs.  Installs a missing build or test dependency (the picture
+# renderer and its font among them) from Debian's packages and says which.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +33,11 @@ need make "command -v make"
 need libgtest-dev "test -f /usr/include/gtest/gtest.h"
 need clang "command -v clang++"
 need libclang-rt-14-dev fuzzer_links
+# The rendering test draws the plot pictures with a real renderer and reads
+# their pixels; its checks of text need a sans-serif font to be installed.
+need python3 "command -v python3"
+need librsvg2-bin "command -v rsvg-convert"
+need fonts-dejavu-core "test -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 # A sanitizer report ends the process that made it with an abort, so every
 # test that runs it (in process or as the qarto executable) fails.
