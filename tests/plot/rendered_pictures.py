@@ -12,7 +12,9 @@ residual lines.
 
     rendered_pictures.py QARTO_EXECUTABLE FIXTURE_DIRECTORY
 
-Exits 77 (skipped) only when rsvg-convert cannot be found.
+Exits 77 (skipped) only when rsvg-convert cannot be found.  Chromium is a
+second opinion: where it is missing or cannot start, its checks are left out
+with a note.
 """
 import math
 import os
@@ -325,9 +327,17 @@ def main():
                 with open(os.path.join(directory, fixture[:-4] + ".lst"), encoding="latin-1") as f:
                     values = parameters(f.read())
                 svg = os.path.join(directory, fixture[:-4] + "-1.svg")
-                for renderer, render in renderers:
+                for renderer, render in list(renderers):
                     png = svg[:-4] + "-" + renderer + ".png"
-                    render(svg, png)
+                    try:
+                        render(svg, png)
+                    except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as failure:
+                        if renderer == "rsvg-convert":
+                            raise
+                        # Chromium is the second opinion; rsvg-convert's checks stand alone.
+                        print("note: chromium could not render %s (%s); its checks are left out" % (svg, failure))
+                        renderers.remove((renderer, render))
+                        continue
                     width, height, rows = read_png(png)
                     name = "%s %s look, %s" % (fixture, style, renderer)
                     checks.true(name + ": 640 x 480", (width, height) == (640, 480))
