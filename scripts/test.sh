@@ -3,8 +3,9 @@
 # interpreter dispatches its steps through a switch (the portable dispatch,
 # in standard C++ alone), then a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the fuzz target for a fixed, small
-# number of runs.  Installs a missing build or test dependency from
-# Debian's packages and says which.
+# number of runs.  Installs a missing build or test dependency (the
+# picture and page renderers and their fonts among them) from Debian's
+# packages and says which.
 #
 # The compilers' and the tests' output goes to a log in each build
 # directory; the screen shows a line for each step, every warning, every
@@ -43,6 +44,11 @@ need libclang-rt-14-dev fuzzer_links
 need qpdf "command -v qpdf"
 need poppler-utils "command -v pdftoppm && command -v pdfinfo"
 need fonts-urw-base35 "dpkg -s fonts-urw-base35"
+# The rendering test draws the plot pictures with a real renderer and reads
+# their pixels; its checks of text need a sans-serif font to be installed.
+need python3 "command -v python3"
+need librsvg2-bin "command -v rsvg-convert"
+need fonts-dejavu-core "test -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 # A sanitizer report ends the process that made it with an abort, so every
 # test that runs it (in process or as the qarto executable) fails.

@@ -1,5 +1,5 @@
 // draw_surface.h - what a plot is drawn on: move, line, colour, line style,
-// window, typeface and text, and the pages a device writes to files.
+// window, marks, typeface and text, and the pages a device writes to files.
 //
 // An abstract struct with virtual operations rather than a record of
 // function pointers: every device keeps state of its own (the picture so
@@ -35,6 +35,12 @@ struct PlacedText {
   TextAnchor anchor = TextAnchor::MiddleLeft;
 };
 
+// The marks of the observations.
+enum class MarkShape : std::uint8_t {
+  Cross,     // an X: two strokes from corner to corner
+  Triangle,  // a triangle standing on its base, its apex up
+};
+
 struct DrawSurface {
   virtual ~DrawSurface() = default;
   // Window coordinates from (left, bottom) to (right, top) over the whole
@@ -49,6 +55,11 @@ struct DrawSurface {
   virtual void set_colour(int colour) = 0;
   // 1 dashed, anything else solid.
   virtual void set_line_style(int style) = 0;
+  // A mark centred at (x, y) that reaches halfWidth and halfHeight (window
+  // units) from its centre.  The current position is left undefined.  By
+  // default the mark is drawn as lines (draw_mark_lines); a surface may draw
+  // marks of a size of its own.
+  virtual void draw_mark(MarkShape shape, double x, double y, double halfWidth, double halfHeight);
   // Selects a typeface and size by an option text such as "t'helv'h12w8b";
   // false when the surface cannot show text in it, and nothing changes.
   virtual bool select_font(const std::string& option) = 0;
@@ -67,6 +78,12 @@ struct PageDevice : DrawSurface {
   // written (or, for a device that says so, when no page was begun).
   virtual bool end_page(const std::string& path) = 0;
 };
+
+// The lines of a mark: an X as a falling stroke, then a rising one; a
+// triangle as one line from the left corner of its base over the apex and
+// back.
+void draw_mark_lines(DrawSurface& surface, MarkShape shape, double x, double y, double halfWidth,
+                     double halfHeight);
 
 // The left end of the baseline of a text `width` long and `height` high (in
 // window units) that is placed by its anchor.  The baseline lies 0.75 of the

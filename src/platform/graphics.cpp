@@ -1,11 +1,12 @@
 // graphics.cpp - the graphics screen as SVG pictures, and the typefaces of
-// the font file.
+// the font text.
 #include "platform/graphics.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,11 @@
 
 namespace {
 
-const char* const PALETTE[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA",
-                                 "#AA5500", "#AAAAAA", "#555555", "#5555FF", "#55FF55", "#55FFFF",
-                                 "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+// The middle of the capitals and digits above the baseline, per unit of
+// font size: half the capital height of the common sans and serif faces
+// (0.72 of the font size in Helvetica and its look-alikes, 0.73 in DejaVu
+// Sans), so that a label centred on a tick is centred in any of them.
+constexpr double CAPITAL_MIDDLE = 0.36;
 
 std::string pixel_text(double v) { return format_text("%.2lf", v); }
 
@@ -138,8 +141,12 @@ void GraphicsScreen::write_polyline() {
       if (!points.empty()) points += ' ';
       points += pixel_text(p.x) + "," + pixel_text(p.y);
     }
-    body += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + PALETTE[colour] + "\"";
-    if (lineStyle == 1) body += " stroke-dasharray=\"3 3\"";
+    const std::size_t c = static_cast<std::size_t>(colour);
+    body += "<polyline points=\"" + points + "\" fill=\"none\" stroke=\"" + look->colours[c] + "\"";
+    // The picture's strokes are 1 pixel wide unless the look says otherwise.
+    const double width = drawingMark ? look->markLineWidth : look->lineWidths[c];
+    if (width != 1) body += " stroke-width=\"" + pixel_text(width) + "\"";
+    if (lineStyle == 1 && look->keepsDashes[c] && !drawingMark) body += " stroke-dasharray=\"3 3\"";
     body += "/>\n";
   }
   polyline.clear();
@@ -148,6 +155,16 @@ void GraphicsScreen::write_polyline() {
 void GraphicsScreen::break_line() {
   write_polyline();
   end_line(window);
+}
+
+void GraphicsScreen::set_style(const PlotStyle& newStyle) {
+  break_line();
+  look = &newStyle;
+}
+
+void GraphicsScreen::set_description(const std::string& title, const std::string& description) {
+  pictureTitle = title;
+  pictureDescription = description;
 }
 
 void GraphicsScreen::begin_page() {
@@ -164,10 +181,20 @@ bool GraphicsScreen::end_page(const std::string& path) {
   std::string picture = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   picture += format_text(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
-      "stroke-width=\"1\">\n",
-      SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH, SCREEN_HEIGHT);
-  picture += format_text("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"#000000\"/>\n", SCREEN_WIDTH,
-                         SCREEN_HEIGHT);
+      "stroke-width=\"1\"%s>\n",
+      SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH, SCREEN_HEIGHT, look->pictureAttributes);
+  if (!pictureTitle.empty()) {
+    picture += "<title>";
+    append_xml_text(picture, pictureTitle);
+    picture += "</title>\n";
+  }
+  if (!pictureDescription.empty()) {
+    picture += "<desc>";
+    append_xml_text(picture, pictureDescription);
+    picture += "</desc>\n";
+  }
+  picture += format_text("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", SCREEN_WIDTH,
+                         SCREEN_HEIGHT, look->background);
   picture += body;
   picture += "</svg>\n";
   body.clear();
@@ -213,9 +240,32 @@ void GraphicsScreen::set_line_style(int style) {
   lineStyle = style;
 }
 
+void GraphicsScreen::draw_mark(MarkShape shape, double x, double y, double halfWidth, double halfHeight) {
+  if (!(look->markHalfWidth > 0)) {
+    draw_mark_lines(*this, shape, x, y, halfWidth, halfHeight);
+    return;
+  }
+  // A mark of its own size is drawn as lines of its own, stroked as the
+  // look strokes marks.
+  break_line();
+  drawingMark = true;
+  draw_mark_lines(*this, shape, x, y, look->markHalfWidth / std::fabs(window.scaleX),
+                  look->markHalfHeight / std::fabs(window.scaleY));
+  break_line();
+  drawingMark = false;
+}
+
 int GraphicsScreen::load_fonts(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return -1;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return -1;
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) return -1;
+  return load_font_text(text.str());
+}
+
+int GraphicsScreen::load_font_text(const std::string& fontText) {
+  std::istringstream in(fontText);
   std::string line;
   if (!std::getline(in, line) || trim(line) != "QARTO.FON 1") return 0;
   int count = 0;
@@ -267,29 +317,33 @@ bool GraphicsScreen::select_font(const std::string& option) {
     break_line();
     font.typeface = static_cast<int>(k);
     font.height = height > 0 ? height : face.height;
-    font.width = width > 0 ? width : 0;
     return true;
   }
   return false;
 }
 
 void GraphicsScreen::write_text(const PlacedText& text) {
-  move_to(text.cornerX, text.cornerY);
-  if (!open || font.typeface < 0) return;
+  move_to(text.anchorX, text.anchorY);
+  if (!open || font.typeface < 0 || text.text.empty()) return;
   const ScreenTypeface& face = typefaces[static_cast<std::size_t>(font.typeface)];
   const double fontSize = font.height * face.size;
-  const double stretch = font.width > 0 ? font.width / (face.advance * fontSize) : 1;
-  if (text.text.empty()) return;
   const ClipPoint at = to_device(window, window.x, window.y);
   if (!near_area(window, at)) return;
   break_line();
-  std::string element = "<text x=\"0\" y=\"" + pixel_text(font.height * face.baseline) +
-                        "\" transform=\"translate(" + pixel_text(at.x) + " " + pixel_text(at.y) + ")";
+  // The baseline's distance below the anchor, across the text.
+  const double below =
+      text.anchor == TextAnchor::TopCentre ? font.height * face.baseline : CAPITAL_MIDDLE * fontSize;
+  std::string element = "<text x=\"0\" y=\"" + pixel_text(below) + "\" transform=\"translate(" +
+                        pixel_text(at.x) + " " + pixel_text(at.y) + ")";
   if (text.upward) element += " rotate(-90)";
-  if (stretch != 1) element += format_text(" scale(%.4lf 1)", stretch);
-  element += "\" font-family=\"";
+  element += "\"";
+  // The viewer measures the text in the font it has and puts its middle or
+  // its end at x = 0, so the placing does not depend on that font's widths.
+  if (text.anchor == TextAnchor::TopCentre) element += " text-anchor=\"middle\"";
+  if (text.anchor == TextAnchor::MiddleRight) element += " text-anchor=\"end\"";
+  element += " font-family=\"";
   append_xml_text(element, face.family);
-  element += "\" font-size=\"" + pixel_text(fontSize) + "\" fill=\"" + PALETTE[colour] +
+  element += "\" font-size=\"" + pixel_text(fontSize) + "\" fill=\"" + look->colours[colour] +
              "\" xml:space=\"preserve\">";
   append_xml_text(element, text.text);
   element += "</text>\n";

@@ -25,6 +25,10 @@ void SurfaceList::set_line_style(int style) {
   for (DrawSurface* surface : surfaces) surface->set_line_style(style);
 }
 
+void SurfaceList::draw_mark(MarkShape shape, double x, double y, double halfWidth, double halfHeight) {
+  for (DrawSurface* surface : surfaces) surface->draw_mark(shape, x, y, halfWidth, halfHeight);
+}
+
 bool SurfaceList::select_font(const std::string& option) {
   bool every = true;
   for (DrawSurface* surface : surfaces) {

@@ -20,6 +20,8 @@ class SurfaceList final : public DrawSurface {
   void line_to(double x, double y) override;
   void set_colour(int colour) override;
   void set_line_style(int style) override;
+  // Each surface draws the mark in its own way.
+  void draw_mark(MarkShape shape, double x, double y, double halfWidth, double halfHeight) override;
   // Every surface is asked; true when every one can show the text, so that a
   // text one of them cannot show is left out by the plot on all of them.
   bool select_font(const std::string& option) override;

@@ -6,9 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <iterator>
-#include <system_error>
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
@@ -17,26 +15,16 @@
 #include "platform/graphics.h"
 #include "platform/number_format.h"
 #include "platform/pdf_page.h"
+#include "platform/plot_style.h"
 #include "platform/printer.h"
 #include "platform/surface_list.h"
 #include "plot/draw_plots.h"
+#include "plot/picture_description.h"
 #include "base/plot_request.h"
 #include "base/messages.h"
 #include "base/run_state.h"
 
-#ifndef QARTO_DATA_DIR
-#define QARTO_DATA_DIR "/usr/local/share/qarto"
-#endif
-
 PlotFrame plotFrame;
-bool fontsLoaded = false;
-std::vector<std::string> fontFallbackDirectories = {
-    QARTO_DATA_DIR,
-#ifdef QARTO_SOURCE_DATA_DIR
-    // A build that has not been installed still finds the font of its source tree.
-    QARTO_SOURCE_DATA_DIR,
-#endif
-};
 
 namespace {
 
@@ -199,18 +187,6 @@ void lay_out(const PlotRequest& request, double xLo, double xHi, double yLo, dou
 
 bool inside(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
-// The directory named by $QARTO, or its value as the font file's full name.
-std::string font_path_from(const std::string& value) {
-  std::string directory = value;
-  while (!directory.empty() && directory.back() == ' ') directory.pop_back();
-  std::error_code error;
-  if (!directory.empty() && std::filesystem::is_directory(directory, error)) {
-    if (directory.back() != '/') directory += '/';
-    return directory + "QARTO.FON";
-  }
-  return value;
-}
-
 // Pages are at most 1185 dots wide at 150 dots per inch and 1350 at 300;
 // a WIDTH that gives less than one dot leaves no page to print.
 void begin_printed_page() {
@@ -239,9 +215,11 @@ bool write_page(PageDevice& device, bool prompt = false) {
   return true;
 }
 
-bool try_font_file(const std::string& path) {
-  if (!fontsLoaded && screen.load_fonts(path) > 0) fontsLoaded = true;
-  return fontsLoaded;
+// The look QARTO_PLOT_STYLE asks for, and the picture's title and
+// description, for the picture about to begin.
+void dress_screen(const PlotRequest& request) {
+  screen.set_style(plot_style_named(std::getenv("QARTO_PLOT_STYLE")));
+  screen.set_description(picture_title(request), picture_description(request));
 }
 
 }  // namespace
@@ -338,9 +316,11 @@ std::string tick_label(const TickFormat& format, double value) {
   return format_number(format.format.c_str(), std::fabs(value) < format.tiny ? 0 : value);
 }
 
-std::string cut_title(const std::string& text) {
+std::string cut_title(const std::string& text, double centre) {
+  // Half of what fits reaches from the centre to the nearer edge of the window.
+  const double room = 2 * std::fmin(centre, WINDOW_WIDTH - centre);
   std::size_t length = text.size();
-  while (length > 0 && (WINDOW_WIDTH - TITLE_CW * static_cast<double>(length)) / 2 < 0) --length;
+  while (length > 0 && !(TITLE_CW * static_cast<double>(length) <= room)) --length;
   return text.substr(0, length);
 }
 
@@ -359,26 +339,15 @@ std::string plot_file_name(const std::string& listingPath, int number, const cha
 }
 
 bool load_plot_fonts() {
-  if (fontsLoaded) return true;
-  if (const char* value = std::getenv("QARTO")) try_font_file(font_path_from(value));
-  try_font_file("QARTO.FON");
-  for (const std::string& directory : fontFallbackDirectories) {
-    if (!directory.empty()) try_font_file(directory + (directory.back() == '/' ? "" : "/") + "QARTO.FON");
-  }
-  if (!fontsLoaded) {
-    write_report("\nError: Unable to open QARTO.FON font file.\n");
-    write_report("You may either place the font file in the current directory\n");
-    write_report("or put a 'SET QARTO=directory' command in your AUTOEXEC.BAT file.\n");
-    // Without the font no picture that was asked for is written.
-    note_exit_status(STATUS_OUTPUT_FAILED);
-    return false;
-  }
-  screen.set_colour(2);
+  const bool first = !fontsLoaded;
+  if (!load_screen_fonts(screen)) return false;
+  if (first) screen.set_colour(2);
   return true;
 }
 
 DrawSurface& enter_graphics(const PlotRequest& request) {
   ++plotNumber;
+  dress_screen(request);
   plotSurfaces.clear();
   screen.begin_page();
   plotSurfaces.add(screen);
@@ -448,12 +417,15 @@ void draw_frame(DrawSurface& surface, const PlotRequest& request) {
 
 void draw_title(DrawSurface& surface, const PlotRequest& request, const std::string& text) {
   (void)request;
-  const std::string title = cut_title(text);
+  // The frame, not the window, is what the title belongs to; the label area
+  // on its left puts the frame's middle right of the window's.
+  const double centre = (plotFrame.left + plotFrame.right) / 2;
+  const std::string title = cut_title(text, centre);
   if (title.empty() || !surface.select_font(TITLE_FONT)) return;
   select_colour(surface, COLOUR_TITLE, STYLE_SOLID);
   const double top = WINDOW_HEIGHT - 0.5 * TH;
-  write_text(surface, (WINDOW_WIDTH - TITLE_CW * static_cast<double>(title.size())) / 2, top, title, false,
-             TextAnchor::TopCentre, WINDOW_WIDTH / 2, top);
+  write_text(surface, centre - TITLE_CW * static_cast<double>(title.size()) / 2, top, title, false,
+             TextAnchor::TopCentre, centre, top);
 }
 
 double window_x(double x) { return (x - plotFrame.xMin) * plotFrame.xScale + plotFrame.left; }
@@ -465,17 +437,11 @@ void select_colour(DrawSurface& surface, int colour, int lineStyle) {
 }
 
 void draw_x_mark(DrawSurface& surface, double x, double y) {
-  const double a = MARK_HALF_WIDTH, b = MARK_HALF_HEIGHT;
-  draw_line(surface, x - a, y + b, x + a, y - b);
-  draw_line(surface, x + a, y + b, x - a, y - b);
+  surface.draw_mark(MarkShape::Cross, x, y, MARK_HALF_WIDTH, MARK_HALF_HEIGHT);
 }
 
 void draw_triangle_mark(DrawSurface& surface, double x, double y) {
-  const double a = MARK_HALF_WIDTH, b = MARK_HALF_HEIGHT;
-  surface.move_to(x - a, y - b);
-  surface.line_to(x, y + b);
-  surface.line_to(x + a, y - b);
-  surface.line_to(x - a, y - b);
+  surface.draw_mark(MarkShape::Triangle, x, y, MARK_HALF_WIDTH, MARK_HALF_HEIGHT);
 }
 
 void finish_plot(const PlotRequest& request) {

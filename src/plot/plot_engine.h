@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "plot/plot_fonts.h"
+
 struct DrawSurface;
 struct PlotRequest;
 struct Symbol;
@@ -45,10 +47,6 @@ struct PlotFrame {
 };
 
 extern PlotFrame plotFrame;
-// Set once the font file has been loaded; cleared by reset_plots.
-extern bool fontsLoaded;
-// Where the font file is looked for after $QARTO and the current directory.
-extern std::vector<std::string> fontFallbackDirectories;
 
 // One axis chosen by nice_scale.
 struct AxisScale {
@@ -73,8 +71,9 @@ TickFormat tick_format(const double* values, int count);
 // One tick label in a TickFormat.
 std::string tick_label(const TickFormat& format, double value);
 
-// The title's text cut to what fits across the window.
-std::string cut_title(const std::string& text);
+// The title's text cut to what fits across the window when it is centred
+// at window x `centre`.
+std::string cut_title(const std::string& text, double centre = WINDOW_WIDTH / 2);
 // Whether a request shows its title and its axis titles.
 bool shows_title(const PlotRequest& request);
 std::string shown_x_label(const PlotRequest& request);
@@ -83,6 +82,7 @@ std::string shown_y_label(const PlotRequest& request);
 // `<listing name up to the last '.' of its file-name part>-<number>.<extension>`.
 std::string plot_file_name(const std::string& listingPath, int number, const char* extension);
 
+// The run's typefaces (see plot_fonts.h); true when there are any.
 bool load_plot_fonts();
 // Begins the plot's pages, the screen's picture and the printed pages when
 // the request prints, and gives the surface that draws on all of them.
@@ -99,6 +99,7 @@ void layout_scatter_axes(const PlotRequest& request, double xLo, double xHi, dou
 void centre_frame(const PlotRequest& request);
 // Centring, grid and both axes.
 void draw_frame(DrawSurface& surface, const PlotRequest& request);
+// The title centred on the frame, above it.
 void draw_title(DrawSurface& surface, const PlotRequest& request, const std::string& text);
 
 // Window coordinates of a data point.

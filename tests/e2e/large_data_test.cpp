@@ -172,11 +172,14 @@ TEST(LargeData, PlotsOfTwoHundredThousandObservationsAreWellFormedPicturesOfBoun
       "SPLOT XVAR = x, YVAR = y, CONNECT, NOPAUSE;\n"
       "RPLOT NOPAUSE;\n"
       "NPLOT NOPAUSE;\n";
+  // The marks are told apart by colour: the screen look's are fixed here.
+  ::setenv("QARTO_PLOT_STYLE", "screen", 1);
   RunOutput out = run_qarto_exe({"fit"}, {{"fit.qvf", analysis}, {"many.dat", data}}, "fit.lst");
+  ::unsetenv("QARTO_PLOT_STYLE");
   RemovedAfter removed{out.directory};
   EXPECT_EQ(out.exitCode, 0) << out.screen;
   EXPECT_NE(out.listing.find("Number of observations = 200000\n"), std::string::npos) << out.listing;
-  const char* const series = "#5555FF";  // colour 9, the observations' marks
+  const char* const series = "#5555FF";  // colour 9 of the screen look, the observations' marks
   for (int number = 1; number <= 4; ++number) {
     SCOPED_TRACE(number);
     const std::string path = out.directory + "/fit-" + std::to_string(number) + ".svg";

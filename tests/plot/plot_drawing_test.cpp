@@ -23,6 +23,8 @@ namespace {
 const std::string kFixtures = std::string(QARTO_FIXTURES) + "/plot/";
 const std::string kShare = std::string(QARTO_FIXTURES) + "/../../share";
 
+// The screen look's colours, in which most of these tests look at the
+// pictures: the standard palette on black.
 const char* const kCurve = "#55FF55";    // colour 10
 const char* const kSeries = "#5555FF";   // colour 9
 const char* const kRed = "#FF5555";      // colour 12
@@ -41,14 +43,20 @@ class PlotDrawing : public ::testing::Test {
     if (hadQarto) savedQarto = value;
     ::setenv("QARTO", kShare.c_str(), 1);
     savedFallbacks = fontFallbackDirectories;
+    const char* style = std::getenv("QARTO_PLOT_STYLE");
+    hadStyle = style != nullptr;
+    if (hadStyle) savedStyle = style;
+    ::setenv("QARTO_PLOT_STYLE", "screen", 1);
   }
   void TearDown() override {
     if (hadQarto) ::setenv("QARTO", savedQarto.c_str(), 1);
     else ::unsetenv("QARTO");
     fontFallbackDirectories = savedFallbacks;
+    if (hadStyle) ::setenv("QARTO_PLOT_STYLE", savedStyle.c_str(), 1);
+    else ::unsetenv("QARTO_PLOT_STYLE");
   }
-  bool hadQarto = false;
-  std::string savedQarto;
+  bool hadQarto = false, hadStyle = false;
+  std::string savedQarto, savedStyle;
   std::vector<std::string> savedFallbacks;
 };
 
@@ -71,7 +79,7 @@ int picture_count(const RunOutput& run, const char* extension = ".svg") {
   return count;
 }
 
-SvgPicture picture(const RunOutput& run, int number) {
+SvgPicture picture(const RunOutput& run, int number, const char* background = "#000000") {
   const std::string path = run.directory + "/test-" + std::to_string(number) + ".svg";
   EXPECT_TRUE(file_exists(path)) << path;
   const std::string text = read_file(path);
@@ -80,7 +88,7 @@ SvgPicture picture(const RunOutput& run, int number) {
   const SvgPicture p = read_svg(text);
   EXPECT_EQ(p.width, "640");
   EXPECT_EQ(p.height, "480");
-  EXPECT_EQ(p.background, "#000000");
+  EXPECT_EQ(p.background, background);
   return p;
 }
 
@@ -159,6 +167,11 @@ TEST_F(PlotDrawing, FunctionPlot) {
 
   ASSERT_EQ(texts_equal(p, "Oxygen demand").size(), 1u);
   EXPECT_EQ(texts_equal(p, "Oxygen demand")[0].fill, kTitle);
+  // The title's middle on the frame's, 26.45 + 100 / 2, not the window's.
+  EXPECT_NEAR(texts_equal(p, "Oxygen demand")[0].x, window_to_pixels(76.45, 0).x, 0.006);
+  EXPECT_EQ(texts_equal(p, "Oxygen demand")[0].anchor, "middle");
+  EXPECT_EQ(p.title, "Oxygen demand");
+  EXPECT_EQ(p.description, "Function plot: the fitted curve of y against x, with the observations.");
   for (const char* label : {"0", "2", "4", "6", "8", "10", "60", "120", "180", "240", "x"}) {
     ASSERT_EQ(texts_equal(p, label).size(), 1u) << label;
     EXPECT_EQ(texts_equal(p, label)[0].fill, kAxes) << label;
@@ -211,6 +224,55 @@ TEST_F(PlotDrawing, FunctionPlotOverADomain) {
   ASSERT_EQ(texts_equal(p, "Demand").size(), 1u);
   EXPECT_TRUE(texts_equal(p, "Demand")[0].upward);
   EXPECT_FALSE(has_text(p, "x"));
+}
+
+// The same plot in the paper look, the default: white, black text, marks
+// 7 pixels across at the observations, the curve 2 pixels wide and solid
+// residual lines; the frame and everything's place are the screen's.
+TEST_F(PlotDrawing, FunctionPlotOnPaper) {
+  ::unsetenv("QARTO_PLOT_STYLE");
+  const RunOutput run = run_fixture("function-domain.qvf");
+  ASSERT_EQ(run.exitCode, 0) << run.screen;
+  const SvgPicture p = picture(run, 1, "#FFFFFF");
+  const Frame frame{16.45, 21.0, 2, 20, 120, 0.5};
+  const double b1 = parameter("b1"), b2 = parameter("b2");
+  const auto model = [&](double x) { return b1 * (1 - std::exp(-b2 * x)); };
+  const char* const observations = "#0B3D91";
+  const char* const curveColour = "#C8501E";
+  const char* const residualColour = "#999999";
+
+  const std::vector<SvgPoint> marks = x_marks(p, observations, PAPER_MARK_HALF, PAPER_MARK_HALF);
+  ASSERT_EQ(marks.size(), 4u);
+  std::size_t expectedLines = 0;
+  for (std::size_t i = 0, k = 0; i < 6; ++i) {
+    const double x = kDemand[i][1], y = kDemand[i][0];
+    if (x < 2 || x > 8) continue;
+    expect_at(marks[k++], frame.at(x, y), "mark at x = " + std::to_string(x));
+    if (std::fabs((y - model(x)) * 0.5) > 0.4) ++expectedLines;
+  }
+  for (const SvgLine& line : p.lines) {
+    if (line.stroke == observations) {
+      EXPECT_EQ(line.width, 1.5);
+    }
+  }
+  const std::vector<SvgLine> curve = plain_lines(p, curveColour, PAPER_MARK_HALF, PAPER_MARK_HALF);
+  ASSERT_EQ(curve.size(), 1u);
+  ASSERT_EQ(curve[0].points.size(), 200u);
+  EXPECT_EQ(curve[0].width, 2);
+  expect_at(curve[0].points.front(), frame.at(2, model(2)), "first curve point");
+  expect_at(curve[0].points.back(), frame.at(8, model(8)), "last curve point");
+  const std::vector<SvgLine> residuals = plain_lines(p, residualColour, PAPER_MARK_HALF, PAPER_MARK_HALF);
+  EXPECT_EQ(residuals.size(), expectedLines);
+  for (const SvgLine& line : residuals) {
+    EXPECT_FALSE(line.dashed);
+    EXPECT_EQ(line.width, 1.25);
+  }
+  for (const SvgText& t : p.texts) EXPECT_EQ(t.fill, "#000000") << t.text;
+  ASSERT_EQ(texts_equal(p, "Oxygen demand").size(), 1u);
+  EXPECT_NEAR(texts_equal(p, "Oxygen demand")[0].x, window_to_pixels(16.45 + 60, 0).x, 0.006);
+  EXPECT_EQ(p.description,
+            "Function plot: the fitted curve of y against x, with the observations and a line from each to the "
+            "curve.");
 }
 
 TEST_F(PlotDrawing, ScatterPlotConnectedWithoutMarksOrTitle) {
@@ -425,55 +487,6 @@ TEST_F(PlotDrawing, PrintedPlots) {
   ASSERT_EQ(fine.exitCode, 0) << fine.screen;
   EXPECT_NE(read_file(fine.directory + "/test-1.ps").find("% page of 900 x 642 dots at 300 dots per inch\n"),
             std::string::npos);
-}
-
-const std::string kFontError =
-    "\nError: Unable to open QARTO.FON font file.\n"
-    "You may either place the font file in the current directory\n"
-    "or put a 'SET QARTO=directory' command in your AUTOEXEC.BAT file.\n";
-
-TEST_F(PlotDrawing, WithoutTheFontNothingIsDrawn) {
-  ::unsetenv("QARTO");
-  fontFallbackDirectories.clear();
-  const RunOutput run = run_fixture("normal.qvf");
-  // The pictures asked for are not written.
-  ASSERT_EQ(run.exitCode, STATUS_OUTPUT_FAILED) << run.screen;
-  EXPECT_NE(run.screen.find(kFontError), std::string::npos);
-  EXPECT_NE(run.listing.find(kFontError), std::string::npos);
-  EXPECT_EQ(picture_count(run), 0);
-  expect_correlation_matches(run, 12);
-  // $QARTO naming a file that is no font file leads to the same.
-  ::setenv("QARTO", "test.qvf", 1);
-  const RunOutput notFont = run_fixture("function.qvf");
-  EXPECT_NE(notFont.screen.find(kFontError), std::string::npos);
-  EXPECT_EQ(picture_count(notFont), 0);
-}
-
-TEST_F(PlotDrawing, WhereTheFontIsFound) {
-  const std::string font = read_file(kShare + "/QARTO.FON");
-  fontFallbackDirectories.clear();
-  struct Place {
-    const char* qarto;  // null: unset
-    ExtraFiles files;
-  } places[] = {
-      {nullptr, {{"QARTO.FON", font}}},               // the current directory
-      {"fonts.d", {{"fonts.d/QARTO.FON", font}}},     // a directory with a '.' in its name
-      {"fonts.d/  ", {{"fonts.d/QARTO.FON", font}}},  // blanks at the end are not part of it
-      {"fonts/", {{"fonts/QARTO.FON", font}}},
-      {"my.fon", {{"my.fon", font}}},                 // the full name of the file
-      {"missing", {{"QARTO.FON", font}}},             // nothing there: the current directory
-  };
-  for (const Place& place : places) {
-    if (place.qarto == nullptr) ::unsetenv("QARTO");
-    else ::setenv("QARTO", place.qarto, 1);
-    const RunOutput run = run_fixture("function.qvf", place.files);
-    EXPECT_EQ(run.screen.find("Unable to open QARTO.FON"), std::string::npos) << (place.qarto ? place.qarto : "");
-    EXPECT_EQ(picture_count(run), 1) << (place.qarto ? place.qarto : "");
-  }
-  // The installed or the source tree's data directory after those two places.
-  ::unsetenv("QARTO");
-  fontFallbackDirectories = savedFallbacks;
-  EXPECT_EQ(picture_count(run_fixture("function.qvf")), 1);
 }
 
 TEST_F(PlotDrawing, PictureThatCannotBeWritten) {

@@ -105,6 +105,13 @@ TEST(Title, IsCutToTheWindow) {
     const std::string text(given, 'T');
     EXPECT_EQ(cut_title(text), std::string(kept, 'T')) << given;
   }
+  // Centred elsewhere, twice the distance to the nearer edge is what fits:
+  // 2 * 60 / 2.275 = 52.7, 2 * 40 / 2.275 = 35.2, 2 * 70 / 2.275 = 61.5.
+  const struct {
+    double centre;
+    std::size_t kept;
+  } centred[] = {{80, 52}, {60, 52}, {100, 35}, {70, 61}, {0, 0}, {140, 0}};
+  for (const auto& c : centred) EXPECT_EQ(cut_title(std::string(99, 'T'), c.centre).size(), c.kept) << c.centre;
 }
 
 TEST(PlotFiles, AreNamedAfterTheListing) {

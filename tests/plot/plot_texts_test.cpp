@@ -78,15 +78,27 @@ TEST(PlotTexts, FrameTextsCarryCornerAndAnchor) {
   }
 }
 
-TEST(PlotTexts, TitleIsCentredAtTheTop) {
+// The frame of the test above runs from 25.375 to 125.375: the title is
+// centred on 75.375, not on the window's 70, and cut to what fits between
+// that middle and the nearer edge of the window.
+TEST(PlotTexts, TitleIsCentredOnTheFrame) {
+  const PlotRequest request = scatter_request("y");
+  plotFrame = PlotFrame{};
+  layout_scatter_axes(request, 0, 10, 0, 10);
+  centre_frame(request);
   RecordingSurface surface;
-  draw_title(surface, scatter_request("y"), "Hello");
+  draw_title(surface, request, "Hello");
   ASSERT_EQ(surface.texts.size(), 1u);
-  // Five characters of 2.275 units centred on 140; the top half a line down.
-  const double top = 100 - 0.5 * 25.0 / 6;
-  expect_text(surface.texts[0], "Hello", false, (140 - 5 * 2.275) / 2, top, 70, top, TextAnchor::TopCentre);
+  // Five characters of 2.275 units centred on 75.375; the top half a line down.
+  const double top = 100 - 0.5 * 25.0 / 6, centre = 75.375;
+  expect_text(surface.texts[0], "Hello", false, centre - 5 * 2.275 / 2, top, centre, top, TextAnchor::TopCentre);
   const std::vector<std::string> expected = {"font t'helv'22w12b", "colour 7", "style 3", "text Hello"};
   EXPECT_EQ(surface.operations, expected);
+  // 2 * (140 - 75.375) / 2.275 = 56.8: 56 characters are kept of 70.
+  RecordingSurface cut;
+  draw_title(cut, request, std::string(70, 'T'));
+  ASSERT_EQ(cut.texts.size(), 1u);
+  EXPECT_EQ(cut.texts[0].text, std::string(56, 'T'));
 }
 
 // A surface that cannot show the axis typeface gets no axes at all, only

@@ -206,28 +206,33 @@ std::string unescape(const std::string& text) {
 
 bool near(double a, double b, double tolerance = 0.02) { return std::fabs(a - b) <= tolerance; }
 
-// Half the width and height of a mark in pixels.
-const double MARK_A = 0.4 * 640 / 140, MARK_B = 5.0 / 9.0 * 480 / 100;
-
-bool is_mark_diagonal(const SvgLine& line) {
-  return line.points.size() == 2 && near(std::fabs(line.points[1].x - line.points[0].x), 2 * MARK_A) &&
-         near(std::fabs(line.points[1].y - line.points[0].y), 2 * MARK_B);
+bool is_mark_diagonal(const SvgLine& line, double a, double b) {
+  return line.points.size() == 2 && near(std::fabs(line.points[1].x - line.points[0].x), 2 * a) &&
+         near(std::fabs(line.points[1].y - line.points[0].y), 2 * b);
 }
 
 SvgPoint middle(const SvgLine& line) {
   return {(line.points[0].x + line.points[1].x) / 2, (line.points[0].y + line.points[1].y) / 2};
 }
 
-bool is_triangle(const SvgLine& line) {
+bool is_triangle(const SvgLine& line, double a, double b) {
   if (line.points.size() != 4) return false;
   const SvgPoint& p = line.points[0];
   const SvgPoint& apex = line.points[1];
   const SvgPoint& q = line.points[2];
   return near(line.points[3].x, p.x) && near(line.points[3].y, p.y) && near(q.y, p.y) &&
-         near(q.x - p.x, 2 * MARK_A) && near(apex.x, (p.x + q.x) / 2) && near(p.y - apex.y, 2 * MARK_B);
+         near(q.x - p.x, 2 * a) && near(apex.x, (p.x + q.x) / 2) && near(p.y - apex.y, 2 * b);
+}
+
+// The text between an element's end and the closing tag that follows.
+std::string content(const std::string& text, std::size_t close, const char* closing) {
+  const std::size_t end = text.find(closing, close);
+  return end == std::string::npos ? "" : unescape(text.substr(close + 1, end - close - 1));
 }
 
 }  // namespace
+
+const double PLOT_MARK_HALF_WIDTH = 0.4 * 640 / 140, PLOT_MARK_HALF_HEIGHT = 5.0 / 9.0 * 480 / 100;
 
 bool well_formed_xml(const std::string& text, std::string* why) {
   std::string fault;
@@ -266,12 +271,18 @@ SvgPicture read_svg(const std::string& text) {
     if (element.rfind("<svg", 0) == 0) {
       picture.width = attribute(element, "width");
       picture.height = attribute(element, "height");
+    } else if (element.rfind("<title>", 0) == 0) {
+      picture.title = content(text, close, "</title>");
+    } else if (element.rfind("<desc>", 0) == 0) {
+      picture.description = content(text, close, "</desc>");
     } else if (element.rfind("<rect", 0) == 0 && picture.background.empty()) {
       picture.background = attribute(element, "fill");
     } else if (element.rfind("<polyline", 0) == 0) {
       SvgLine line;
       line.stroke = attribute(element, "stroke");
       line.dashed = !attribute(element, "stroke-dasharray").empty();
+      const std::string width = attribute(element, "stroke-width");
+      if (!width.empty()) line.width = std::atof(width.c_str());
       std::istringstream points(attribute(element, "points"));
       std::string pair;
       while (points >> pair) {
@@ -284,9 +295,12 @@ SvgPicture read_svg(const std::string& text) {
       const std::string transform = attribute(element, "transform");
       std::sscanf(transform.c_str(), "translate(%lf %lf)", &t.x, &t.y);
       t.upward = transform.find("rotate(-90)") != std::string::npos;
+      t.stretched = transform.find("scale(") != std::string::npos;
+      t.baseline = std::atof(attribute(element, "y").c_str());
+      t.anchor = attribute(element, "text-anchor");
       t.fill = attribute(element, "fill");
-      const std::size_t end = text.find("</text>", close);
-      t.text = unescape(text.substr(close + 1, end - close - 1));
+      t.fontSize = attribute(element, "font-size");
+      t.text = content(text, close, "</text>");
       picture.texts.push_back(t);
     }
     at = close + 1;
@@ -301,10 +315,11 @@ bool file_exists(const std::string& path) {
 
 SvgPoint window_to_pixels(double x, double y) { return {x * 640 / 140, 480 - y * 480 / 100}; }
 
-std::vector<SvgPoint> x_marks(const SvgPicture& picture, const std::string& colour) {
+std::vector<SvgPoint> x_marks(const SvgPicture& picture, const std::string& colour, double halfWidth,
+                              double halfHeight) {
   std::vector<SvgLine> diagonals;
   for (const SvgLine& line : picture.lines) {
-    if (line.stroke == colour && is_mark_diagonal(line)) diagonals.push_back(line);
+    if (line.stroke == colour && is_mark_diagonal(line, halfWidth, halfHeight)) diagonals.push_back(line);
   }
   // A mark is a falling diagonal followed by a rising one with the same middle.
   std::vector<SvgPoint> centres;
@@ -318,20 +333,25 @@ std::vector<SvgPoint> x_marks(const SvgPicture& picture, const std::string& colo
   return centres;
 }
 
-std::vector<SvgPoint> triangle_marks(const SvgPicture& picture, const std::string& colour) {
+std::vector<SvgPoint> triangle_marks(const SvgPicture& picture, const std::string& colour, double halfWidth,
+                                     double halfHeight) {
   std::vector<SvgPoint> centres;
   for (const SvgLine& line : picture.lines) {
-    if (line.stroke == colour && is_triangle(line)) {
+    if (line.stroke == colour && is_triangle(line, halfWidth, halfHeight)) {
       centres.push_back({line.points[1].x, (line.points[0].y + line.points[1].y) / 2});
     }
   }
   return centres;
 }
 
-std::vector<SvgLine> plain_lines(const SvgPicture& picture, const std::string& colour) {
+std::vector<SvgLine> plain_lines(const SvgPicture& picture, const std::string& colour, double halfWidth,
+                                 double halfHeight) {
   std::vector<SvgLine> lines;
   for (const SvgLine& line : picture.lines) {
-    if (line.stroke == colour && !is_mark_diagonal(line) && !is_triangle(line)) lines.push_back(line);
+    if (line.stroke == colour && !is_mark_diagonal(line, halfWidth, halfHeight) &&
+        !is_triangle(line, halfWidth, halfHeight)) {
+      lines.push_back(line);
+    }
   }
   return lines;
 }
