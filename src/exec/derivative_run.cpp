@@ -1,0 +1,491 @@
+// derivative_run.cpp - the run with derivatives: every step's value as the
+// plain run computes it, then its derivatives by the chain rule.
+//
+// The value of each operation is written exactly as in interpreter.cpp, so
+// that both runs give the same values; a register form reads its operand
+// through the operand's pointer, which still leads to the value of the step
+// before, so it runs as its plain operation.
+#include "exec/derivative_run.h"
+
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+
+#include "exec/call_builtin.h"
+#include "exec/derivative_arithmetic.h"
+#include "exec/derivative_layout.h"
+#include "exec/flat_code.h"
+#include "exec/run_support.h"
+#include "functions/builtin_table.h"
+#include "functions/checked_exp.h"
+#include "lang/statement_code.h"
+#include "base/run_state.h"
+
+namespace {
+
+DerivativeLayout layout;
+
+// The derivatives of the value a store reached: the scalar's, or the
+// element's beside its array's; the sink for the stand-in of an array
+// without storage.
+double* stored_derivatives(const Step& step, const StepDerivatives& d, const double* place) {
+  if (step.target == TG_SCALAR) return d.target;
+  const Symbol* array = step.symbol;
+  if (place == &array->value || d.target == layout.sink) return layout.sink;
+  const auto slot = static_cast<std::size_t>(place - array->elements.data());
+  return d.target + slot * static_cast<std::size_t>(layout.count);
+}
+
+// The derivatives of a call from its function's partials; `arguments`
+// holds the derivatives of the first `count` argument values.
+void call_derivatives(int p, DerivativeRule rule, const double* values, int count, double value,
+                      const double* const* arguments, double* out) {
+  if (interpreterState.error) {
+    // The run has failed: nothing of it is used.
+    set_zero(p, out);
+    return;
+  }
+  if (rule == nullptr) {
+    for (int k = 0; k < count; ++k) {
+      if (!all_zero(p, arguments[k])) {
+        set_unknown(p, out);
+        return;
+      }
+    }
+    set_zero(p, out);
+    return;
+  }
+  double partials[4] = {0, 0, 0, 0};
+  const double a = count > 0 ? values[0] : 0;
+  const double b = count > 1 ? values[1] : 0;
+  const double c = count > 2 ? values[2] : 0;
+  const double e = count > 3 ? values[3] : 0;
+  rule(a, b, c, e, value, partials);
+  set_zero(p, out);
+  for (int k = 0; k < count && k < 4; ++k) {
+    for (int i = 0; i < p; ++i) out[i] += term(partials[k], arguments[k][i]);
+  }
+}
+
+// A ST_CALL: PRINTF has no derivatives, RETURN stores those of its values.
+void general_call_derivatives(int p, const Step& step, const double* values, double value, double* out) {
+  const BuiltinFunction* row = builtin_of_code(step.node->function);
+  const double* const* arguments = layout.arguments.data() + step.first;
+  if (row != nullptr && row->code == FN_PRINTF) {
+    set_zero(p, out);
+  } else if (row != nullptr && row->code == FN_RETURN) {
+    set_copy(p, layout.model, arguments[0]);
+    set_copy(p, layout.observed, step.count >= 2 ? arguments[1] : layout.zero);
+    set_zero(p, out);
+  } else {
+    call_derivatives(p, row != nullptr ? row->derivative : nullptr, values, step.count, value, arguments, out);
+  }
+}
+
+void store_model_derivatives(int p, const StepDerivatives& d) {
+  const double* observed = d.target != nullptr ? d.target : layout.zero;
+  set_copy(p, layout.model, d.x);
+  set_copy(p, layout.observed, observed);
+  if (layout.predicted != nullptr) set_copy(p, layout.predicted, d.x);
+  if (layout.residual != nullptr) {
+    if (d.target != nullptr) {
+      set_difference(p, layout.residual, d.target, d.x);
+    } else {
+      set_copy(p, layout.residual, d.x);
+    }
+  }
+}
+
+void load_input_derivatives(int p) {
+  for (double* input : layout.inputs) {
+    if (input != nullptr) set_zero(p, input);
+  }
+  if (layout.obs != nullptr) set_zero(p, layout.obs);
+}
+
+// x ^ y as the plain run computes it, and its two partials.  The partial in
+// y is 0 where x is 0 and y positive (0 ^ y stays 0); where x < 0 it is NaN,
+// which only matters where y depends on the parameters.
+double power(double l, double r, double& dl, double& dr) {
+  const double value = r == 2 ? l * l : r == 3 ? (l * l) * l : std::pow(l, r);
+  dl = r == 2 ? 2 * l : r == 3 ? 3 * (l * l) : r == 0 ? 0.0 : r * std::pow(l, r - 1);
+  if (l > 0) {
+    dr = value * std::log(l);
+  } else if (l == 0 && r > 0) {
+    dr = 0;
+  } else {
+    dr = NAN;
+  }
+  return value;
+}
+
+// One run, for P = FIXED derivatives when FIXED > 0 (the blocks' loops
+// then have a length known here and unroll), for the layout's count otherwise.
+template <int FIXED>
+bool run_with_derivatives(std::int32_t observation, double* modelValueOut, double* observedValueOut,
+                          double* modelDerivatives, double* observedDerivatives) {
+  InterpreterState& state = interpreterState;
+  double values[MAX_CALL_ARGUMENTS];
+
+  load_inputs(observation, nullptr);
+  symbolTable.obs->value = static_cast<double>(observation) + 1;
+  state.stop = false;
+  state.error = false;
+  state.modelExecuted = false;
+  const int p = FIXED > 0 ? FIXED : layout.count;
+  load_input_derivatives(p);
+  Step* const steps = flatProgram.steps.data();
+  const StepDerivatives* const derivatives = layout.steps.data();
+  Step* s = steps;
+  if (instructionBudget == 0) {
+    state.error = true;
+    goto finished;
+  }
+  for (;;) {
+    const StepDerivatives& d = derivatives[s - steps];
+    switch (s->op) {
+      case ST_LINE:
+        state.currentLine = s->line;
+        break;
+      case ST_JUMP:
+        if (!within_budget()) goto finished;
+        s = steps + s->first;
+        continue;
+      case ST_JUMP_IF_ZERO:
+        if (*s->x == 0) {
+          if (!within_budget()) goto finished;
+          s = steps + s->first;
+          if (state.stop) goto finished;
+          continue;
+        }
+        if (state.stop) goto finished;
+        break;
+      case ST_END_STATEMENT:
+        if (state.stop) goto finished;
+        break;
+      case ST_MODEL:
+      case ST_MODEL_A:
+        store_model_value(*s, *s->x);
+        store_model_derivatives(p, d);
+        if (state.stop) goto finished;
+        break;
+      case ST_MODEL_AND_STOP:
+      case ST_MODEL_AND_STOP_A:
+        store_model_value(*s, *s->x);
+        store_model_derivatives(p, d);
+        state.stop = true;
+        goto finished;
+      case ST_STOP:
+        state.stop = true;
+        goto finished;
+      case ST_INVALID_OPCODE:
+        note_line(*s);
+        invalid_opcode(s->count);
+        state.currentLine = nullptr;
+        return false;
+      case ST_COPY:
+        s->value = *s->x;
+        set_copy(p, d.own, d.x);
+        break;
+      case ST_ADD:
+      case ST_ADD_XA:
+      case ST_ADD_YA:
+        s->value = *s->x + *s->y;
+        set_sum(p, d.own, d.x, d.y);
+        break;
+      case ST_SUB:
+      case ST_SUB_XA:
+      case ST_SUB_YA:
+        s->value = *s->x - *s->y;
+        set_difference(p, d.own, d.x, d.y);
+        break;
+      case ST_MUL:
+      case ST_MUL_XA:
+      case ST_MUL_YA: {
+        const double l = *s->x;
+        const double r = *s->y;
+        s->value = l * r;
+        set_combined(p, d.own, r, d.x, l, d.y);
+        break;
+      }
+      case ST_DIV:
+      case ST_DIV_XA:
+      case ST_DIV_YA: {
+        const double r = *s->y;
+        if (r == 0) {
+          s->value = failed_at(*s, "Attempted division by zero");
+          set_zero(p, d.own);
+          break;
+        }
+        s->value = *s->x / r;
+        set_combined(p, d.own, 1 / r, d.x, -s->value / r, d.y);
+        break;
+      }
+      case ST_MOD: {
+        const double l = *s->x;
+        const double r = *s->y;
+        if (r == 0) {
+          s->value = failed_at(*s, "Modulo 0 attempted");
+          set_zero(p, d.own);
+          break;
+        }
+        s->value = std::fmod(l, r);
+        set_combined(p, d.own, 1, d.x, -std::trunc(l / r), d.y);
+        break;
+      }
+      case ST_POW: {
+        double dl = 0, dr = 0;
+        s->value = power(*s->x, *s->y, dl, dr);
+        set_combined(p, d.own, dl, d.x, dr, d.y);
+        break;
+      }
+      case ST_SQUARE:
+      case ST_SQUARE_A: {
+        const double l = *s->x;
+        s->value = l * l;
+        set_scaled(p, d.own, 2 * l, d.x);
+        break;
+      }
+      case ST_CUBE: {
+        const double l = *s->x;
+        s->value = (l * l) * l;
+        set_scaled(p, d.own, 3 * (l * l), d.x);
+        break;
+      }
+      case ST_NEG:
+      case ST_NEG_A:
+        s->value = -*s->x;
+        set_negated(p, d.own, d.x);
+        break;
+      case ST_NEG_MUL: {
+        const double l = *s->x;
+        const double r = *s->y;
+        s->value = -l * r;
+        set_combined(p, d.own, -r, d.x, -l, d.y);
+        break;
+      }
+      case ST_MUL_ADD:
+      case ST_MUL_ADD_XA:
+      case ST_MUL_ADD_YA:
+      case ST_MUL_ADD_ZA: {
+        const double l = *s->x;
+        const double r = *s->y;
+        const double product = l * r;
+        s->value = product + *s->z;
+        set_combined(p, d.own, r, d.x, l, d.y, 1, d.z);
+        break;
+      }
+      case ST_SUB_MUL: {
+        const double l = *s->x;
+        const double r = *s->y;
+        const double product = l * r;
+        s->value = *s->z - product;
+        set_combined(p, d.own, -r, d.x, -l, d.y, 1, d.z);
+        break;
+      }
+      case ST_MUL_SUB: {
+        const double l = *s->x;
+        const double r = *s->y;
+        const double product = l * r;
+        s->value = product - *s->z;
+        set_combined(p, d.own, r, d.x, l, d.y, -1, d.z);
+        break;
+      }
+      case ST_NOT: s->value = *s->x == 0 ? 1 : 0; set_zero(p, d.own); break;
+      case ST_LT: s->value = *s->x < *s->y ? 1 : 0; set_zero(p, d.own); break;
+      case ST_LE: s->value = *s->x <= *s->y ? 1 : 0; set_zero(p, d.own); break;
+      case ST_GT: s->value = *s->x > *s->y ? 1 : 0; set_zero(p, d.own); break;
+      case ST_GE: s->value = *s->x >= *s->y ? 1 : 0; set_zero(p, d.own); break;
+      case ST_EQ: s->value = *s->x == *s->y ? 1 : 0; set_zero(p, d.own); break;
+      case ST_NE: s->value = *s->x != *s->y ? 1 : 0; set_zero(p, d.own); break;
+      case ST_AND: s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; set_zero(p, d.own); break;
+      case ST_OR: s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; set_zero(p, d.own); break;
+      case ST_SELECT: {
+        const bool first = *s->z != 0;
+        s->value = first ? *s->x : *s->y;
+        set_copy(p, d.own, first ? d.x : d.y);
+        break;
+      }
+      case ST_EXP:
+      case ST_EXP_A: {
+        const FunctionResult result = checked_exp(*s->x);
+        if (result.failure != nullptr) {
+          s->value = failed_at(*s, result.failure);
+          set_zero(p, d.own);
+          break;
+        }
+        s->value = result.value;
+        set_scaled(p, d.own, result.value, d.x);
+        break;
+      }
+      case ST_CALL_DIRECT:
+      case ST_CALL_DIRECT_A: {
+        note_line(*s);
+        const double argument = *s->x;
+        s->value = checked(s->function(argument, 0, 0, 0));
+        call_derivatives(p, d.rule, &argument, 1, s->value, &d.x, d.own);
+        break;
+      }
+      case ST_CALL_ONE: {
+        note_line(*s);
+        const double argument = *s->x;
+        s->value = call_builtin(s->node, &argument, 1);
+        if (s->node->function == FN_RETURN) {
+          set_copy(p, layout.model, d.x);
+          set_copy(p, layout.observed, layout.zero);
+        }
+        set_zero(p, d.own);
+        break;
+      }
+      case ST_CALL: {
+        note_line(*s);
+        const double* const* arguments = flatProgram.arguments.data() + s->first;
+        for (int k = 0; k < s->count; ++k) values[k] = *arguments[k];
+        s->value = call_builtin(s->node, values, s->count);
+        general_call_derivatives(p, *s, values, s->value, d.own);
+        break;
+      }
+      case ST_TOO_MANY_ARGUMENTS:
+        s->value = failed_at(*s, "Too many function argument values specified");
+        set_zero(p, d.own);
+        break;
+      case ST_READ_ELEMENT: {
+        note_line(*s);
+        const double* element = element_address(*s);
+        s->value = *element;
+        set_copy(p, d.own, stored_derivatives(*s, d, element));
+        break;
+      }
+      case ST_INVALID_ITEM:
+        note_line(*s);
+        s->value = invalid_item(s->node);
+        set_zero(p, d.own);
+        break;
+      case ST_ASSIGN_VARIABLE:
+      case ST_ASSIGN_VARIABLE_A:
+        s->value = *s->place = *s->x;
+        set_copy(p, d.target, d.x);
+        set_copy(p, d.own, d.x);
+        break;
+      case ST_ASSIGN:
+      case ST_ADD_ASSIGN:
+      case ST_SUB_ASSIGN:
+      case ST_MUL_ASSIGN:
+      case ST_DIV_ASSIGN:
+      case ST_PRE_INC:
+      case ST_PRE_DEC:
+      case ST_POST_INC:
+      case ST_POST_DEC: {
+        const double r = *s->x;
+        note_line(*s);
+        double* target = lvalue_address(*s);
+        if (s->op == ST_DIV_ASSIGN && r == 0) {
+          s->value = failed("Attempted division by zero");
+          set_zero(p, d.own);
+          break;
+        }
+        if (target == nullptr) {
+          s->value = 0;
+          set_zero(p, d.own);
+          break;
+        }
+        double* stored = stored_derivatives(*s, d, target);
+        switch (s->op) {
+          case ST_ASSIGN:
+            *target = r;
+            s->value = r;
+            set_copy(p, stored, d.x);
+            break;
+          case ST_ADD_ASSIGN:
+            *target = r + *target;
+            s->value = *target;
+            set_sum(p, stored, d.x, stored);
+            break;
+          case ST_SUB_ASSIGN:
+            *target = *target - r;
+            s->value = *target;
+            set_difference(p, stored, stored, d.x);
+            break;
+          case ST_MUL_ASSIGN: {
+            const double before = *target;
+            *target = r * before;
+            s->value = *target;
+            set_combined(p, stored, before, d.x, r, stored);
+            break;
+          }
+          case ST_DIV_ASSIGN:
+            *target = *target / r;
+            s->value = *target;
+            set_combined(p, stored, 1 / r, stored, -s->value / r, d.x);
+            break;
+          case ST_PRE_INC: *target = *target + 1; s->value = *target; break;
+          case ST_PRE_DEC: *target = *target - 1; s->value = *target; break;
+          case ST_POST_INC: s->value = *target; *target = s->value + 1; break;
+          case ST_POST_DEC: s->value = *target; *target = s->value - 1; break;
+          default: s->value = 0; break;
+        }
+        set_copy(p, d.own, stored);
+        break;
+      }
+      case ST_COUNT:
+        // Only an operation without a handler gets here; no program has one.
+        goto finished;
+    }
+    ++s;
+  }
+finished:
+  state.currentLine = nullptr;
+  if (!state.modelExecuted && !state.error) runtime_error("FUNCTION statement was not executed.");
+  if (observedValueOut != nullptr) *observedValueOut = state.observedValue;
+  if (modelValueOut != nullptr) *modelValueOut = state.modelValue;
+  if (modelDerivatives != nullptr) set_copy(p, modelDerivatives, layout.model);
+  if (observedDerivatives != nullptr) set_copy(p, observedDerivatives, layout.observed);
+  return !state.error;
+}
+
+}  // namespace
+
+void prepare_derivative_runs() {
+  if (flatProgram.steps.empty() || flatProgram.source != runState.program) build_flat_program(runState.program);
+  lay_out_derivatives(layout, flatProgram, symbolTable.parameterCount);
+}
+
+void seed_parameter_derivatives(const bool* held) {
+  const int p = layout.count;
+  for (int k = 0; k < symbolTable.parameterCount && k < p; ++k) {
+    double* own = scalar_derivatives(layout, symbolTable.parameters[k]);
+    if (own == nullptr) continue;
+    set_zero(p, own);
+    if (held == nullptr || !held[k]) own[k] = 1;
+  }
+}
+
+void reset_work_derivatives() {
+  const int p = layout.count;
+  for (int k = 0; k < symbolTable.workCount; ++k) {
+    if (double* work = scalar_derivatives(layout, symbolTable.work[k])) set_zero(p, work);
+  }
+  for (int k = 0; k < symbolTable.inputCount; ++k) {
+    if (double* input = scalar_derivatives(layout, symbolTable.inputs[k])) set_zero(p, input);
+  }
+}
+
+bool run_model_with_derivatives(std::int32_t observation, double* modelValueOut, double* observedValueOut,
+                                double* modelDerivatives, double* observedDerivatives) {
+  // The compiler translates its program once; this only catches a program
+  // that reached the run another way, or a run before any layout.
+  if (flatProgram.steps.empty() || flatProgram.source != runState.program || layout.program != &flatProgram ||
+      layout.steps.size() != flatProgram.steps.size()) {
+    prepare_derivative_runs();
+  }
+  using Run = bool (*)(std::int32_t, double*, double*, double*, double*);
+  // Most models have few parameters: up to eight, each count has a run of its own.
+  static constexpr Run runs[] = {run_with_derivatives<0>, run_with_derivatives<1>, run_with_derivatives<2>,
+                                 run_with_derivatives<3>, run_with_derivatives<4>, run_with_derivatives<5>,
+                                 run_with_derivatives<6>, run_with_derivatives<7>, run_with_derivatives<8>};
+  const std::size_t count = static_cast<std::size_t>(layout.count);
+  const Run run = count < std::size(runs) ? runs[count] : runs[0];
+  return run(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
+}
+
+void reset_derivative_runs() { layout = DerivativeLayout{}; }
