@@ -4,6 +4,7 @@
 #include "app/fit_driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -23,14 +24,31 @@ namespace {
 
 // With DERIVATIVES EXACT every residual evaluation runs the model with
 // derivatives, and the Jacobian of those residuals is kept here for the
-// engine's request that follows an accepted step.
+// engine's request that follows an accepted step.  The engine may accept a
+// point it evaluated before the latest (going back to the model it had
+// before a switch), so the last few are kept.
 struct KeptJacobian {
   std::vector<double> point;   // the parameters it was computed at
   std::vector<double> values;  // N x P, column by column, as the engine stores J
   bool usable = false;         // every entry finite
 };
 
-KeptJacobian kept;
+constexpr std::size_t KEPT_JACOBIANS = 4;
+std::array<KeptJacobian, KEPT_JACOBIANS> keptJacobians;
+std::size_t latestKept = 0;
+
+void forget_kept_jacobians() {
+  for (KeptJacobian& kept : keptJacobians) kept = KeptJacobian{};
+  latestKept = 0;
+}
+
+// The kept Jacobian computed at x, or null.
+const KeptJacobian* kept_at(int p, const double* x) {
+  for (const KeptJacobian& kept : keptJacobians) {
+    if (kept.point.size() == static_cast<std::size_t>(p) && std::equal(x, x + p, kept.point.begin())) return &kept;
+  }
+  return nullptr;
+}
 
 // The residuals at x (clamped already) into r, from runs with derivatives,
 // and their Jacobian into `kept`; false when the residuals cannot be
@@ -44,6 +62,8 @@ bool residuals_with_jacobian(int n, int p, const double* x, double* r, double& s
     held[k] = x[k] >= symbolTable.parameters[k]->upper;
   }
   seed_parameter_derivatives(held);
+  latestKept = (latestKept + 1) % KEPT_JACOBIANS;
+  KeptJacobian& kept = keptJacobians[latestKept];
   kept.point.assign(x, x + p);
   kept.values.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(p), 0.0);
   kept.usable = false;
@@ -101,19 +121,20 @@ void compute_residuals_and_jacobian(std::int16_t n, std::int16_t p, double* x, s
 }
 
 // The engine's Jacobian request: the one kept with the residuals at x, or,
-// where the engine went back to an earlier point, computed there anew.  A
-// Jacobian with an entry that is not finite cannot be used.
+// where x is older than those kept, computed there anew.  A Jacobian with
+// an entry that is not finite cannot be used.
 void exact_jacobian(std::int16_t n, std::int16_t p, const double* x, std::int16_t& nf, double* j) {
-  if (kept.point.size() != static_cast<std::size_t>(p) || !std::equal(x, x + p, kept.point.begin())) {
+  const KeptJacobian* kept = kept_at(p, x);
+  if (kept == nullptr) {
     std::vector<double> r(static_cast<std::size_t>(n));
     double sumOfSquares = 0;
-    if (!residuals_with_jacobian(n, p, x, r.data(), sumOfSquares)) kept.usable = false;
+    if (residuals_with_jacobian(n, p, x, r.data(), sumOfSquares)) kept = &keptJacobians[latestKept];
   }
-  if (!kept.usable) {
+  if (kept == nullptr || !kept->usable) {
     nf = 0;
     return;
   }
-  std::copy(kept.values.begin(), kept.values.end(), j);
+  std::copy(kept->values.begin(), kept->values.end(), j);
 }
 
 // Runs the engine from the parameters' current values; `x` receives the final point.
@@ -142,10 +163,10 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
   const auto observations = static_cast<std::int16_t>(observationTable.count);
   if (runSettings.exactDerivatives) {
     prepare_derivative_runs();
-    kept = KeptJacobian{};
+    forget_kept_jacobians();
     solve_least_squares(observations, static_cast<std::int16_t>(p), x, compute_residuals_and_jacobian, ivBase, vBase,
                         exact_jacobian);
-    kept = KeptJacobian{};
+    forget_kept_jacobians();
   } else {
     solve_least_squares(observations, static_cast<std::int16_t>(p), x, compute_residuals, ivBase, vBase);
   }
