@@ -100,43 +100,6 @@ bool residuals_with_jacobian(int n, int p, const double* x, double* r, double& s
   return true;
 }
 
-// The residual routine of DERIVATIVES EXACT: compute_residuals, with the
-// Jacobian from the same runs.
-void compute_residuals_and_jacobian(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r) {
-  const bool atStart = fitStart.evaluations++ == 0;
-  for (int k = 0; k < p; ++k) {
-    const Symbol* parameter = symbolTable.parameters[k];
-    if (parameter->lower > x[k]) x[k] = parameter->lower;
-    if (parameter->upper < x[k]) x[k] = parameter->upper;
-  }
-  double sumOfSquares = 0;
-  if (!residuals_with_jacobian(n, p, x, r, sumOfSquares)) {
-    nf = 0;
-    return;
-  }
-  if (atStart) {
-    fitStart.computed = true;
-    fitStart.sumOfSquares = sumOfSquares;
-  }
-}
-
-// The engine's Jacobian request: the one kept with the residuals at x, or,
-// where x is older than those kept, computed there anew.  A Jacobian with
-// an entry that is not finite cannot be used.
-void exact_jacobian(std::int16_t n, std::int16_t p, const double* x, std::int16_t& nf, double* j) {
-  const KeptJacobian* kept = kept_at(p, x);
-  if (kept == nullptr) {
-    std::vector<double> r(static_cast<std::size_t>(n));
-    double sumOfSquares = 0;
-    if (residuals_with_jacobian(n, p, x, r.data(), sumOfSquares)) kept = &keptJacobians[latestKept];
-  }
-  if (kept == nullptr || !kept->usable) {
-    nf = 0;
-    return;
-  }
-  std::copy(kept->values.begin(), kept->values.end(), j);
-}
-
 // Runs the engine from the parameters' current values; `x` receives the final point.
 StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
   IntegerArray iv{ivBase};
@@ -209,6 +172,43 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
 }
 
 }  // namespace
+
+// The residual routine of DERIVATIVES EXACT: compute_residuals, with the
+// Jacobian from the same runs.
+void compute_residuals_and_jacobian(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r) {
+  const bool atStart = fitStart.evaluations++ == 0;
+  for (int k = 0; k < p; ++k) {
+    const Symbol* parameter = symbolTable.parameters[k];
+    if (parameter->lower > x[k]) x[k] = parameter->lower;
+    if (parameter->upper < x[k]) x[k] = parameter->upper;
+  }
+  double sumOfSquares = 0;
+  if (!residuals_with_jacobian(n, p, x, r, sumOfSquares)) {
+    nf = 0;
+    return;
+  }
+  if (atStart) {
+    fitStart.computed = true;
+    fitStart.sumOfSquares = sumOfSquares;
+  }
+}
+
+// The engine's Jacobian request: the one kept with the residuals at x, or,
+// where x is older than those kept, computed there anew.  A Jacobian with
+// an entry that is not finite cannot be used.
+void exact_jacobian(std::int16_t n, std::int16_t p, const double* x, std::int16_t& nf, double* j) {
+  const KeptJacobian* kept = kept_at(p, x);
+  if (kept == nullptr) {
+    std::vector<double> r(static_cast<std::size_t>(n));
+    double sumOfSquares = 0;
+    if (residuals_with_jacobian(n, p, x, r.data(), sumOfSquares)) kept = &keptJacobians[latestKept];
+  }
+  if (kept == nullptr || !kept->usable) {
+    nf = 0;
+    return;
+  }
+  std::copy(kept->values.begin(), kept->values.end(), j);
+}
 
 StopCode fit_model(std::int16_t* iv, double* v) {
   double x[MAX_PARAMETERS] = {};

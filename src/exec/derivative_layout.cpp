@@ -48,6 +48,7 @@ double* scalar_derivatives(const DerivativeLayout& layout, const Symbol* symbol)
 void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, int count) {
   layout = DerivativeLayout{};
   layout.program = &program;
+  layout.translation = program.translation;
   layout.count = count;
   const std::size_t p = static_cast<std::size_t>(count);
   const std::size_t stepCount = program.steps.size();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct StepDerivatives {
 
 struct DerivativeLayout {
   const FlatProgram* program = nullptr;  // the program laid out, or null
+  std::uint64_t translation = 0;         // its translation number
   int count = 0;                         // P, the derivatives of every value
   std::vector<double> store;             // every block of P, allocated once
   std::vector<StepDerivatives> steps;    // by step

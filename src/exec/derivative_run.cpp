@@ -443,6 +443,16 @@ finished:
   return !state.error;
 }
 
+// The compiler translates its program once, and a fit lays it out; this
+// only catches a program that reached the run another way, or a run
+// before any layout.
+void lay_out_when_stale() {
+  if (flatProgram.steps.empty() || flatProgram.source != runState.program || layout.program != &flatProgram ||
+      layout.translation != flatProgram.translation || layout.count != symbolTable.parameterCount) {
+    prepare_derivative_runs();
+  }
+}
+
 }  // namespace
 
 void prepare_derivative_runs() {
@@ -451,6 +461,7 @@ void prepare_derivative_runs() {
 }
 
 void seed_parameter_derivatives(const bool* held) {
+  lay_out_when_stale();
   const int p = layout.count;
   for (int k = 0; k < symbolTable.parameterCount && k < p; ++k) {
     double* own = scalar_derivatives(layout, symbolTable.parameters[k]);
@@ -461,6 +472,7 @@ void seed_parameter_derivatives(const bool* held) {
 }
 
 void reset_work_derivatives() {
+  lay_out_when_stale();
   const int p = layout.count;
   for (int k = 0; k < symbolTable.workCount; ++k) {
     if (double* work = scalar_derivatives(layout, symbolTable.work[k])) set_zero(p, work);
@@ -472,12 +484,7 @@ void reset_work_derivatives() {
 
 bool run_model_with_derivatives(std::int32_t observation, double* modelValueOut, double* observedValueOut,
                                 double* modelDerivatives, double* observedDerivatives) {
-  // The compiler translates its program once; this only catches a program
-  // that reached the run another way, or a run before any layout.
-  if (flatProgram.steps.empty() || flatProgram.source != runState.program || layout.program != &flatProgram ||
-      layout.steps.size() != flatProgram.steps.size()) {
-    prepare_derivative_runs();
-  }
+  lay_out_when_stale();
   using Run = bool (*)(std::int32_t, double*, double*, double*, double*);
   // Most models have few parameters: up to eight, each count has a run of its own.
   static constexpr Run runs[] = {run_with_derivatives<0>, run_with_derivatives<1>, run_with_derivatives<2>,
