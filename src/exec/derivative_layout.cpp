@@ -3,6 +3,7 @@
 #include "exec/derivative_layout.h"
 
 #include <functional>
+#include <unordered_set>
 
 #include "functions/builtin_table.h"
 
@@ -15,6 +16,8 @@ struct Plan {
   std::unordered_map<const Symbol*, std::size_t> scalars;  // symbol → first block
   std::unordered_map<const Symbol*, std::size_t> arrays;
   std::unordered_map<const double*, const Symbol*> byValue;  // &symbol->value → symbol
+  std::unordered_set<const Symbol*> read;    // scalars some step reads
+  std::unordered_set<const Symbol*> stored;  // scalars some step stores into
 };
 
 void want_scalar(Plan& plan, const Symbol* symbol) {
@@ -72,10 +75,15 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
   want_scalar(plan, symbolTable.predicted);
   want_scalar(plan, symbolTable.residual);
   for (const Step& step : program.steps) {
-    for (const double* operand : {step.x, step.y, step.z}) want_scalar(plan, symbol_at(plan, operand));
+    for (const double* operand : {step.x, step.y, step.z}) {
+      const Symbol* symbol = symbol_at(plan, operand);
+      want_scalar(plan, symbol);
+      plan.read.insert(symbol);
+    }
     const bool stores = step.op >= ST_ASSIGN && step.op <= ST_POST_DEC;
     if (step.op == ST_ASSIGN_VARIABLE || step.op == ST_ASSIGN_VARIABLE_A || (stores && step.target == TG_SCALAR)) {
       want_scalar(plan, symbol_at(plan, step.place));
+      plan.stored.insert(symbol_at(plan, step.place));
     } else if (step.op == ST_READ_ELEMENT || (stores && step.target != TG_INVALID)) {
       want_array(plan, step.symbol);
     } else if (step.op == ST_MODEL || step.op == ST_MODEL_AND_STOP || step.op == ST_MODEL_A ||
@@ -83,7 +91,10 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
       want_scalar(plan, step.symbol);
     }
   }
-  for (const double* argument : program.arguments) want_scalar(plan, symbol_at(plan, argument));
+  for (const double* argument : program.arguments) {
+    want_scalar(plan, symbol_at(plan, argument));
+    plan.read.insert(symbol_at(plan, argument));
+  }
 
   // At least one block, so that every pointer is into the store.
   layout.store.assign((plan.blocks > 0 ? plan.blocks : 1) * (p > 0 ? p : 1), 0.0);
@@ -95,10 +106,21 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
   layout.sink = block(sinkBlock);
   for (const auto& [symbol, index] : plan.scalars) layout.scalars[symbol] = block(index);
   for (const auto& [symbol, index] : plan.arrays) layout.arrays[symbol] = block(index);
-  for (int k = 0; k < symbolTable.inputCount; ++k) layout.inputs.push_back(scalar_derivatives(layout, symbolTable.inputs[k]));
-  layout.obs = scalar_derivatives(layout, symbolTable.obs);
-  layout.predicted = scalar_derivatives(layout, symbolTable.predicted);
-  layout.residual = scalar_derivatives(layout, symbolTable.residual);
+  // The derivatives of an input variable and of Obs stay 0 unless the
+  // program stores into them; those of Predicted and Residual are only
+  // kept up where the program reads them.
+  const auto stored = [&plan, &layout](const Symbol* symbol) {
+    return plan.stored.count(symbol) != 0 ? scalar_derivatives(layout, symbol) : nullptr;
+  };
+  const auto read = [&plan, &layout](const Symbol* symbol) {
+    return plan.read.count(symbol) != 0 ? scalar_derivatives(layout, symbol) : nullptr;
+  };
+  for (int k = 0; k < symbolTable.inputCount; ++k) {
+    if (double* input = stored(symbolTable.inputs[k])) layout.inputs.push_back(input);
+  }
+  layout.obs = stored(symbolTable.obs);
+  layout.predicted = read(symbolTable.predicted);
+  layout.residual = read(symbolTable.residual);
 
   // The derivatives of whatever a step reads through `place`.
   const Step* const steps = program.steps.data();

@@ -47,7 +47,8 @@ struct DerivativeLayout {
   double* observed = nullptr;            // of the observed value it stored
   double* sink = nullptr;                // stores that reach no variable's storage
   // Those of the values every run sets, found once: the input variables
-  // (in their order), Obs, and what the model statement stores.
+  // the program stores into, Obs when it does, and Predicted and Residual
+  // when the program reads them (null otherwise).
   std::vector<double*> inputs;
   double* obs = nullptr;
   double* predicted = nullptr;

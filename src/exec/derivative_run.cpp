@@ -137,23 +137,27 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
   Step* const steps = flatProgram.steps.data();
   const StepDerivatives* const derivatives = layout.steps.data();
   Step* s = steps;
-  if (instructionBudget == 0) {
+  // The step's derivative pointers walk beside the step.
+  const StepDerivatives* ds = derivatives;
+  if (instruction_budget_spent()) {
     state.error = true;
     goto finished;
   }
   for (;;) {
-    const StepDerivatives& d = derivatives[s - steps];
+    const StepDerivatives& d = *ds;
     switch (s->op) {
       case ST_LINE:
         state.currentLine = s->line;
         break;
       case ST_JUMP:
-        if (!within_budget()) goto finished;
+        if (!within_instruction_budget()) goto finished;
+        ds = derivatives + s->first;
         s = steps + s->first;
         continue;
       case ST_JUMP_IF_ZERO:
         if (*s->x == 0) {
-          if (!within_budget()) goto finished;
+          if (!within_instruction_budget()) goto finished;
+          ds = derivatives + s->first;
           s = steps + s->first;
           if (state.stop) goto finished;
           continue;
@@ -432,6 +436,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         goto finished;
     }
     ++s;
+    ++ds;
   }
 finished:
   state.currentLine = nullptr;

@@ -34,13 +34,28 @@
 
 #if !defined(QARTO_PORTABLE_DISPATCH) && (defined(__GNUC__) || defined(__clang__))
 #define QARTO_THREADED_DISPATCH 1
+// The run's code starts on a cache line of its own, so that its speed does
+// not depend on what else the program links in before it.
+#define QARTO_RUN_ALIGNMENT [[gnu::aligned(64)]]
 #else
 #define QARTO_THREADED_DISPATCH 0
+#define QARTO_RUN_ALIGNMENT
 #endif
 
-long long instructionBudget = -1;
-
 namespace {
+
+long long instructionBudget = -1;  // instructions left to the runs of the model; negative: no bound
+
+// Whether a jump may still be made; a spent budget fails the run.
+bool within_budget() {
+  if (instructionBudget < 0) return true;
+  if (instructionBudget == 0) {
+    interpreterState.error = true;
+    return false;
+  }
+  --instructionBudget;
+  return true;
+}
 
 // The value of an input variable read from its column of the table.
 double table_value(const Symbol* input, std::int32_t observation) {
@@ -51,8 +66,8 @@ double table_value(const Symbol* input, std::int32_t observation) {
 
 // One run of the model, as run_model says, in one function so that the run
 // costs one call.
-bool run_program(std::int32_t observation, const double* inputValues, double* modelValueOut,
-                 double* observedValueOut) {
+QARTO_RUN_ALIGNMENT bool run_program(std::int32_t observation, const double* inputValues, double* modelValueOut,
+                                     double* observedValueOut) {
   InterpreterState& state = interpreterState;
   double* target = nullptr;
   double values[MAX_CALL_ARGUMENTS];
@@ -354,6 +369,10 @@ double variable_values_at(const Symbol* a, std::int32_t observation) {
 }
 
 void set_instruction_budget(long long instructions) { instructionBudget = instructions; }
+
+bool within_instruction_budget() { return within_budget(); }
+
+bool instruction_budget_spent() { return instructionBudget == 0; }
 
 void reset_interpreter() {
   reset_interpreter_state();

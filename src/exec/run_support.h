@@ -20,15 +20,18 @@
 #include "platform/number_format.h"
 #include "base/messages.h"
 
-// Instructions left to the runs of the model; negative: no bound
-// (set_instruction_budget in interpreter.h).
-extern long long instructionBudget;
+// The instruction budget of interpreter.h, for the run with derivatives:
+// whether a jump may still be made (a spent budget fails the run), and
+// whether the budget is spent already.  The plain run keeps its own inline
+// copy of the first.
+bool within_instruction_budget();
+bool instruction_budget_spent();
 
 namespace {
 
 // Row `observation` of the observation table, or null when the table has no
 // such row (a caller's slip must not read outside the table).
-inline const double* observation_row(std::int32_t observation) {
+const double* observation_row(std::int32_t observation) {
   const std::size_t width = static_cast<std::size_t>(symbolTable.inputCount);
   if (observation < 0 || width == 0) return nullptr;
   const std::size_t start = static_cast<std::size_t>(observation) * width;
@@ -36,7 +39,7 @@ inline const double* observation_row(std::int32_t observation) {
   return observationTable.values.data() + start;
 }
 
-inline void load_inputs(std::int32_t observation, const double* values) {
+void load_inputs(std::int32_t observation, const double* values) {
   const int count = symbolTable.inputCount;
   const double* row = values != nullptr ? values : observation_row(observation);
   if (row == nullptr) {
@@ -47,40 +50,40 @@ inline void load_inputs(std::int32_t observation, const double* values) {
 }
 
 // Reports out of line, so that the operators' own path stays small.
-[[gnu::noinline, gnu::cold]] inline double failed(const char* message) {
+[[gnu::noinline, gnu::cold]] double failed(const char* message) {
   runtime_error(message);
   return 0;
 }
 
 // A step that may report makes its line the current one first, when it
 // knows it (otherwise the ST_LINE steps keep the current line).
-inline void note_line(const Step& step) {
+void note_line(const Step& step) {
   if (step.line != nullptr) interpreterState.currentLine = step.line;
 }
 
-[[gnu::noinline, gnu::cold]] inline double failed_at(const Step& step, const char* message) {
+[[gnu::noinline, gnu::cold]] double failed_at(const Step& step, const char* message) {
   note_line(step);
   return failed(message);
 }
 
 // The value of a run rule's result: 0 after the report when a check failed.
-inline double checked(const FunctionResult& result) {
+double checked(const FunctionResult& result) {
   return result.failure == nullptr ? result.value : failed(result.failure);
 }
 
-[[gnu::noinline, gnu::cold]] inline double invalid_item(const ExprNode* node) {
+[[gnu::noinline, gnu::cold]] double invalid_item(const ExprNode* node) {
   write_screen_note(format_text("op = %d\n", static_cast<int>(node->kind)));
   runtime_error("Invalid item in expression tree");
   return 0;
 }
 
-[[gnu::noinline, gnu::cold]] inline void invalid_opcode(int opcode) {
+[[gnu::noinline, gnu::cold]] void invalid_opcode(int opcode) {
   runtime_error(format_text("Invalid opcode in generated code: %d", opcode));
 }
 
 // One subscript as an index below `extent`; 0 after its report when invalid.
 // The range test is made on the double, so the conversion never overflows.
-inline std::int32_t subscript_index(double value, std::int32_t extent, const Symbol* array) {
+std::int32_t subscript_index(double value, std::int32_t extent, const Symbol* array) {
   if (!(value > -2147483649.0 && value < 2147483648.0)) {
     runtime_error(format_text("Subscript value of %.6lG is invalid for %s", value, array->name.c_str()));
     return 0;
@@ -94,7 +97,7 @@ inline std::int32_t subscript_index(double value, std::int32_t extent, const Sym
 }
 
 // The element that a step's subscripts (y, and z for two) select.
-inline double* element_address(const Step& step) {
+double* element_address(const Step& step) {
   Symbol* array = step.symbol;
   std::size_t slot = 0;
   if (step.target == TG_ELEMENT2) {
@@ -113,7 +116,7 @@ inline double* element_address(const Step& step) {
 // The storage an assignment step stores into, its subscripts checked as an
 // element read checks them; null after "Invalid token type for lvalue" when
 // the target is no variable: the step then stores nothing.
-inline double* lvalue_address(const Step& step) {
+double* lvalue_address(const Step& step) {
   switch (step.target) {
     case TG_SCALAR: return step.place;
     case TG_ELEMENT1:
@@ -124,7 +127,7 @@ inline double* lvalue_address(const Step& step) {
   return nullptr;
 }
 
-inline void store_model_value(const Step& step, double v) {
+void store_model_value(const Step& step, double v) {
   InterpreterState& state = interpreterState;
   const Symbol* dependent = step.symbol;
   state.modelValue = v;
@@ -132,17 +135,6 @@ inline void store_model_value(const Step& step, double v) {
   symbolTable.predicted->value = v;
   symbolTable.residual->value = dependent != nullptr ? dependent->value - v : v;
   state.modelExecuted = true;
-}
-
-// Whether a jump may still be made; a spent budget fails the run.
-inline bool within_budget() {
-  if (instructionBudget < 0) return true;
-  if (instructionBudget == 0) {
-    interpreterState.error = true;
-    return false;
-  }
-  --instructionBudget;
-  return true;
 }
 
 }  // namespace
