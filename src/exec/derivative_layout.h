@@ -31,12 +31,14 @@ struct StepDerivatives {
   double* target = nullptr;
   // ST_CALL_DIRECT: the function's derivative rule (null: it has none).
   DerivativeRule rule = nullptr;
+  const void* handler = nullptr;  // the run's code for the step (threaded dispatch)
 };
 
 struct DerivativeLayout {
   const FlatProgram* program = nullptr;  // the program laid out, or null
   std::uint64_t translation = 0;         // its translation number
   int count = 0;                         // P, the derivatives of every value
+  bool threaded = false;                 // whether the steps have their handlers
   std::vector<double> store;             // every block of P, allocated once
   std::vector<StepDerivatives> steps;    // by step
   std::vector<const double*> arguments;  // beside the program's ST_CALL arguments

@@ -21,6 +21,12 @@
 #include "lang/statement_code.h"
 #include "base/run_state.h"
 
+#if !defined(QARTO_PORTABLE_DISPATCH) && (defined(__GNUC__) || defined(__clang__))
+#define QARTO_THREADED_DISPATCH 1
+#else
+#define QARTO_THREADED_DISPATCH 0
+#endif
+
 namespace {
 
 DerivativeLayout layout;
@@ -143,284 +149,310 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
     state.error = true;
     goto finished;
   }
+#if QARTO_THREADED_DISPATCH
+  // Each step jumps straight to the next step's code, as in the plain run;
+  // the addresses are this run's own, given to the layout's steps once.
+  static const void* const labels[] = {
+#define QARTO_STEP_HANDLER(name) &&L_##name,
+      QARTO_STEP_OPERATIONS(QARTO_STEP_HANDLER)
+#undef QARTO_STEP_HANDLER
+  };
+  if (!layout.threaded) {
+    for (std::size_t i = 0; i < layout.steps.size(); ++i) layout.steps[i].handler = labels[flatProgram.steps[i].op];
+    layout.threaded = true;
+  }
+#define STEP(name) L_##name:
+#define DISPATCH goto *ds->handler
+#define NEXT \
+  ++s;       \
+  ++ds;      \
+  goto *ds->handler
+  DISPATCH;
+#else
+#define STEP(name) case ST_##name:
+#define DISPATCH continue
+#define NEXT \
+  ++s;       \
+  ++ds;      \
+  continue
   for (;;) {
-    const StepDerivatives& d = *ds;
     switch (s->op) {
-      case ST_LINE:
+#endif
+      STEP(LINE)
         state.currentLine = s->line;
-        break;
-      case ST_JUMP:
+        NEXT;
+      STEP(JUMP)
         if (!within_instruction_budget()) goto finished;
         ds = derivatives + s->first;
         s = steps + s->first;
-        continue;
-      case ST_JUMP_IF_ZERO:
+        DISPATCH;
+      STEP(JUMP_IF_ZERO)
         if (*s->x == 0) {
           if (!within_instruction_budget()) goto finished;
           ds = derivatives + s->first;
           s = steps + s->first;
           if (state.stop) goto finished;
-          continue;
+          DISPATCH;
         }
         if (state.stop) goto finished;
-        break;
-      case ST_END_STATEMENT:
+        NEXT;
+      STEP(END_STATEMENT)
         if (state.stop) goto finished;
-        break;
-      case ST_MODEL:
-      case ST_MODEL_A:
+        NEXT;
+      STEP(MODEL)
+      STEP(MODEL_A)
         store_model_value(*s, *s->x);
-        store_model_derivatives(p, d);
+        store_model_derivatives(p, *ds);
         if (state.stop) goto finished;
-        break;
-      case ST_MODEL_AND_STOP:
-      case ST_MODEL_AND_STOP_A:
+        NEXT;
+      STEP(MODEL_AND_STOP)
+      STEP(MODEL_AND_STOP_A)
         store_model_value(*s, *s->x);
-        store_model_derivatives(p, d);
+        store_model_derivatives(p, *ds);
         state.stop = true;
         goto finished;
-      case ST_STOP:
+      STEP(STOP)
         state.stop = true;
         goto finished;
-      case ST_INVALID_OPCODE:
+      STEP(INVALID_OPCODE)
         note_line(*s);
         invalid_opcode(s->count);
         state.currentLine = nullptr;
         return false;
-      case ST_COPY:
+      STEP(COPY)
         s->value = *s->x;
-        set_copy(p, d.own, d.x);
-        break;
-      case ST_ADD:
-      case ST_ADD_XA:
-      case ST_ADD_YA:
+        set_copy(p, ds->own, ds->x);
+        NEXT;
+      STEP(ADD)
+      STEP(ADD_XA)
+      STEP(ADD_YA)
         s->value = *s->x + *s->y;
-        set_sum(p, d.own, d.x, d.y);
-        break;
-      case ST_SUB:
-      case ST_SUB_XA:
-      case ST_SUB_YA:
+        set_sum(p, ds->own, ds->x, ds->y);
+        NEXT;
+      STEP(SUB)
+      STEP(SUB_XA)
+      STEP(SUB_YA)
         s->value = *s->x - *s->y;
-        set_difference(p, d.own, d.x, d.y);
-        break;
-      case ST_MUL:
-      case ST_MUL_XA:
-      case ST_MUL_YA: {
+        set_difference(p, ds->own, ds->x, ds->y);
+        NEXT;
+      STEP(MUL)
+      STEP(MUL_XA)
+      STEP(MUL_YA) {
         const double l = *s->x;
         const double r = *s->y;
         s->value = l * r;
-        set_combined(p, d.own, r, d.x, l, d.y);
-        break;
+        set_combined(p, ds->own, r, ds->x, l, ds->y);
+        NEXT;
       }
-      case ST_DIV:
-      case ST_DIV_XA:
-      case ST_DIV_YA: {
+      STEP(DIV)
+      STEP(DIV_XA)
+      STEP(DIV_YA) {
         const double r = *s->y;
         if (r == 0) {
           s->value = failed_at(*s, "Attempted division by zero");
-          set_zero(p, d.own);
-          break;
+          set_zero(p, ds->own);
+          NEXT;
         }
         s->value = *s->x / r;
-        set_combined(p, d.own, 1 / r, d.x, -s->value / r, d.y);
-        break;
+        set_combined(p, ds->own, 1 / r, ds->x, -s->value / r, ds->y);
+        NEXT;
       }
-      case ST_MOD: {
+      STEP(MOD) {
         const double l = *s->x;
         const double r = *s->y;
         if (r == 0) {
           s->value = failed_at(*s, "Modulo 0 attempted");
-          set_zero(p, d.own);
-          break;
+          set_zero(p, ds->own);
+          NEXT;
         }
         s->value = std::fmod(l, r);
-        set_combined(p, d.own, 1, d.x, -std::trunc(l / r), d.y);
-        break;
+        set_combined(p, ds->own, 1, ds->x, -std::trunc(l / r), ds->y);
+        NEXT;
       }
-      case ST_POW: {
+      STEP(POW) {
         double dl = 0, dr = 0;
         s->value = power(*s->x, *s->y, dl, dr);
-        set_combined(p, d.own, dl, d.x, dr, d.y);
-        break;
+        set_combined(p, ds->own, dl, ds->x, dr, ds->y);
+        NEXT;
       }
-      case ST_SQUARE:
-      case ST_SQUARE_A: {
+      STEP(SQUARE)
+      STEP(SQUARE_A) {
         const double l = *s->x;
         s->value = l * l;
-        set_scaled(p, d.own, 2 * l, d.x);
-        break;
+        set_scaled(p, ds->own, 2 * l, ds->x);
+        NEXT;
       }
-      case ST_CUBE: {
+      STEP(CUBE) {
         const double l = *s->x;
         s->value = (l * l) * l;
-        set_scaled(p, d.own, 3 * (l * l), d.x);
-        break;
+        set_scaled(p, ds->own, 3 * (l * l), ds->x);
+        NEXT;
       }
-      case ST_NEG:
-      case ST_NEG_A:
+      STEP(NEG)
+      STEP(NEG_A)
         s->value = -*s->x;
-        set_negated(p, d.own, d.x);
-        break;
-      case ST_NEG_MUL: {
+        set_negated(p, ds->own, ds->x);
+        NEXT;
+      STEP(NEG_MUL) {
         const double l = *s->x;
         const double r = *s->y;
         s->value = -l * r;
-        set_combined(p, d.own, -r, d.x, -l, d.y);
-        break;
+        set_combined(p, ds->own, -r, ds->x, -l, ds->y);
+        NEXT;
       }
-      case ST_MUL_ADD:
-      case ST_MUL_ADD_XA:
-      case ST_MUL_ADD_YA:
-      case ST_MUL_ADD_ZA: {
+      STEP(MUL_ADD)
+      STEP(MUL_ADD_XA)
+      STEP(MUL_ADD_YA)
+      STEP(MUL_ADD_ZA) {
         const double l = *s->x;
         const double r = *s->y;
         const double product = l * r;
         s->value = product + *s->z;
-        set_combined(p, d.own, r, d.x, l, d.y, 1, d.z);
-        break;
+        set_combined(p, ds->own, r, ds->x, l, ds->y, 1, ds->z);
+        NEXT;
       }
-      case ST_SUB_MUL: {
+      STEP(SUB_MUL) {
         const double l = *s->x;
         const double r = *s->y;
         const double product = l * r;
         s->value = *s->z - product;
-        set_combined(p, d.own, -r, d.x, -l, d.y, 1, d.z);
-        break;
+        set_combined(p, ds->own, -r, ds->x, -l, ds->y, 1, ds->z);
+        NEXT;
       }
-      case ST_MUL_SUB: {
+      STEP(MUL_SUB) {
         const double l = *s->x;
         const double r = *s->y;
         const double product = l * r;
         s->value = product - *s->z;
-        set_combined(p, d.own, r, d.x, l, d.y, -1, d.z);
-        break;
+        set_combined(p, ds->own, r, ds->x, l, ds->y, -1, ds->z);
+        NEXT;
       }
-      case ST_NOT: s->value = *s->x == 0 ? 1 : 0; set_zero(p, d.own); break;
-      case ST_LT: s->value = *s->x < *s->y ? 1 : 0; set_zero(p, d.own); break;
-      case ST_LE: s->value = *s->x <= *s->y ? 1 : 0; set_zero(p, d.own); break;
-      case ST_GT: s->value = *s->x > *s->y ? 1 : 0; set_zero(p, d.own); break;
-      case ST_GE: s->value = *s->x >= *s->y ? 1 : 0; set_zero(p, d.own); break;
-      case ST_EQ: s->value = *s->x == *s->y ? 1 : 0; set_zero(p, d.own); break;
-      case ST_NE: s->value = *s->x != *s->y ? 1 : 0; set_zero(p, d.own); break;
-      case ST_AND: s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; set_zero(p, d.own); break;
-      case ST_OR: s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; set_zero(p, d.own); break;
-      case ST_SELECT: {
+      STEP(NOT) s->value = *s->x == 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(LT) s->value = *s->x < *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(LE) s->value = *s->x <= *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(GT) s->value = *s->x > *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(GE) s->value = *s->x >= *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(EQ) s->value = *s->x == *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(NE) s->value = *s->x != *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(AND) s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(OR) s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(SELECT) {
         const bool first = *s->z != 0;
         s->value = first ? *s->x : *s->y;
-        set_copy(p, d.own, first ? d.x : d.y);
-        break;
+        set_copy(p, ds->own, first ? ds->x : ds->y);
+        NEXT;
       }
-      case ST_EXP:
-      case ST_EXP_A: {
+      STEP(EXP)
+      STEP(EXP_A) {
         const FunctionResult result = checked_exp(*s->x);
         if (result.failure != nullptr) {
           s->value = failed_at(*s, result.failure);
-          set_zero(p, d.own);
-          break;
+          set_zero(p, ds->own);
+          NEXT;
         }
         s->value = result.value;
-        set_scaled(p, d.own, result.value, d.x);
-        break;
+        set_scaled(p, ds->own, result.value, ds->x);
+        NEXT;
       }
-      case ST_CALL_DIRECT:
-      case ST_CALL_DIRECT_A: {
+      STEP(CALL_DIRECT)
+      STEP(CALL_DIRECT_A) {
         note_line(*s);
         const double argument = *s->x;
         s->value = checked(s->function(argument, 0, 0, 0));
-        call_derivatives(p, d.rule, &argument, 1, s->value, &d.x, d.own);
-        break;
+        call_derivatives(p, ds->rule, &argument, 1, s->value, &ds->x, ds->own);
+        NEXT;
       }
-      case ST_CALL_ONE: {
+      STEP(CALL_ONE) {
         note_line(*s);
         const double argument = *s->x;
         s->value = call_builtin(s->node, &argument, 1);
         if (s->node->function == FN_RETURN) {
-          set_copy(p, layout.model, d.x);
+          set_copy(p, layout.model, ds->x);
           set_copy(p, layout.observed, layout.zero);
         }
-        set_zero(p, d.own);
-        break;
+        set_zero(p, ds->own);
+        NEXT;
       }
-      case ST_CALL: {
+      STEP(CALL) {
         note_line(*s);
         const double* const* arguments = flatProgram.arguments.data() + s->first;
         for (int k = 0; k < s->count; ++k) values[k] = *arguments[k];
         s->value = call_builtin(s->node, values, s->count);
-        general_call_derivatives(p, *s, values, s->value, d.own);
-        break;
+        general_call_derivatives(p, *s, values, s->value, ds->own);
+        NEXT;
       }
-      case ST_TOO_MANY_ARGUMENTS:
+      STEP(TOO_MANY_ARGUMENTS)
         s->value = failed_at(*s, "Too many function argument values specified");
-        set_zero(p, d.own);
-        break;
-      case ST_READ_ELEMENT: {
+        set_zero(p, ds->own);
+        NEXT;
+      STEP(READ_ELEMENT) {
         note_line(*s);
         const double* element = element_address(*s);
         s->value = *element;
-        set_copy(p, d.own, stored_derivatives(*s, d, element));
-        break;
+        set_copy(p, ds->own, stored_derivatives(*s, *ds, element));
+        NEXT;
       }
-      case ST_INVALID_ITEM:
+      STEP(INVALID_ITEM)
         note_line(*s);
         s->value = invalid_item(s->node);
-        set_zero(p, d.own);
-        break;
-      case ST_ASSIGN_VARIABLE:
-      case ST_ASSIGN_VARIABLE_A:
+        set_zero(p, ds->own);
+        NEXT;
+      STEP(ASSIGN_VARIABLE)
+      STEP(ASSIGN_VARIABLE_A)
         s->value = *s->place = *s->x;
-        set_copy(p, d.target, d.x);
-        set_copy(p, d.own, d.x);
-        break;
-      case ST_ASSIGN:
-      case ST_ADD_ASSIGN:
-      case ST_SUB_ASSIGN:
-      case ST_MUL_ASSIGN:
-      case ST_DIV_ASSIGN:
-      case ST_PRE_INC:
-      case ST_PRE_DEC:
-      case ST_POST_INC:
-      case ST_POST_DEC: {
+        set_copy(p, ds->target, ds->x);
+        set_copy(p, ds->own, ds->x);
+        NEXT;
+      STEP(ASSIGN)
+      STEP(ADD_ASSIGN)
+      STEP(SUB_ASSIGN)
+      STEP(MUL_ASSIGN)
+      STEP(DIV_ASSIGN)
+      STEP(PRE_INC)
+      STEP(PRE_DEC)
+      STEP(POST_INC)
+      STEP(POST_DEC) {
         const double r = *s->x;
         note_line(*s);
         double* target = lvalue_address(*s);
         if (s->op == ST_DIV_ASSIGN && r == 0) {
           s->value = failed("Attempted division by zero");
-          set_zero(p, d.own);
-          break;
+          set_zero(p, ds->own);
+          NEXT;
         }
         if (target == nullptr) {
           s->value = 0;
-          set_zero(p, d.own);
-          break;
+          set_zero(p, ds->own);
+          NEXT;
         }
-        double* stored = stored_derivatives(*s, d, target);
+        double* stored = stored_derivatives(*s, *ds, target);
         switch (s->op) {
           case ST_ASSIGN:
             *target = r;
             s->value = r;
-            set_copy(p, stored, d.x);
+            set_copy(p, stored, ds->x);
             break;
           case ST_ADD_ASSIGN:
             *target = r + *target;
             s->value = *target;
-            set_sum(p, stored, d.x, stored);
+            set_sum(p, stored, ds->x, stored);
             break;
           case ST_SUB_ASSIGN:
             *target = *target - r;
             s->value = *target;
-            set_difference(p, stored, stored, d.x);
+            set_difference(p, stored, stored, ds->x);
             break;
           case ST_MUL_ASSIGN: {
             const double before = *target;
             *target = r * before;
             s->value = *target;
-            set_combined(p, stored, before, d.x, r, stored);
+            set_combined(p, stored, before, ds->x, r, stored);
             break;
           }
           case ST_DIV_ASSIGN:
             *target = *target / r;
             s->value = *target;
-            set_combined(p, stored, 1 / r, stored, -s->value / r, d.x);
+            set_combined(p, stored, 1 / r, stored, -s->value / r, ds->x);
             break;
           case ST_PRE_INC: *target = *target + 1; s->value = *target; break;
           case ST_PRE_DEC: *target = *target - 1; s->value = *target; break;
@@ -428,16 +460,17 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
           case ST_POST_DEC: s->value = *target; *target = s->value - 1; break;
           default: s->value = 0; break;
         }
-        set_copy(p, d.own, stored);
-        break;
+        set_copy(p, ds->own, stored);
+        NEXT;
       }
+#if !QARTO_THREADED_DISPATCH
       case ST_COUNT:
-        // Only an operation without a handler gets here; no program has one.
-        goto finished;
+        break;
     }
-    ++s;
-    ++ds;
+    // Only an operation without a handler gets here; no program has one.
+    goto finished;
   }
+#endif
 finished:
   state.currentLine = nullptr;
   if (!state.modelExecuted && !state.error) runtime_error("FUNCTION statement was not executed.");
