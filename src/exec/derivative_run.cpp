@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "exec/call_builtin.h"
+#include "exec/derivative_calls.h"
 #include "exec/derivative_arithmetic.h"
 #include "exec/derivative_layout.h"
 #include "exec/flat_code.h"
@@ -40,37 +41,6 @@ double* stored_derivatives(const Step& step, const StepDerivatives& d, const dou
   if (place == &array->value || d.target == layout.sink) return layout.sink;
   const auto slot = static_cast<std::size_t>(place - array->elements.data());
   return d.target + slot * static_cast<std::size_t>(layout.count);
-}
-
-// The derivatives of a call from its function's partials; `arguments`
-// holds the derivatives of the first `count` argument values.
-void call_derivatives(int p, DerivativeRule rule, const double* values, int count, double value,
-                      const double* const* arguments, double* out) {
-  if (interpreterState.error) {
-    // The run has failed: nothing of it is used.
-    set_zero(p, out);
-    return;
-  }
-  if (rule == nullptr) {
-    for (int k = 0; k < count; ++k) {
-      if (!all_zero(p, arguments[k])) {
-        set_unknown(p, out);
-        return;
-      }
-    }
-    set_zero(p, out);
-    return;
-  }
-  double partials[4] = {0, 0, 0, 0};
-  const double a = count > 0 ? values[0] : 0;
-  const double b = count > 1 ? values[1] : 0;
-  const double c = count > 2 ? values[2] : 0;
-  const double e = count > 3 ? values[3] : 0;
-  rule(a, b, c, e, value, partials);
-  set_zero(p, out);
-  for (int k = 0; k < count && k < 4; ++k) {
-    for (int i = 0; i < p; ++i) out[i] += term(partials[k], arguments[k][i]);
-  }
 }
 
 // A ST_CALL: PRINTF has no derivatives, RETURN stores those of its values.
@@ -107,22 +77,6 @@ void load_input_derivatives(int p) {
     if (input != nullptr) set_zero(p, input);
   }
   if (layout.obs != nullptr) set_zero(p, layout.obs);
-}
-
-// x ^ y as the plain run computes it, and its two partials.  The partial in
-// y is 0 where x is 0 and y positive (0 ^ y stays 0); where x < 0 it is NaN,
-// which only matters where y depends on the parameters.
-double power(double l, double r, double& dl, double& dr) {
-  const double value = r == 2 ? l * l : r == 3 ? (l * l) * l : std::pow(l, r);
-  dl = r == 2 ? 2 * l : r == 3 ? 3 * (l * l) : r == 0 ? 0.0 : r * std::pow(l, r - 1);
-  if (l > 0) {
-    dr = value * std::log(l);
-  } else if (l == 0 && r > 0) {
-    dr = 0;
-  } else {
-    dr = NAN;
-  }
-  return value;
 }
 
 // One run, for P = FIXED derivatives when FIXED > 0 (the blocks' loops
@@ -271,7 +225,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
       }
       STEP(POW) {
         double dl = 0, dr = 0;
-        s->value = power(*s->x, *s->y, dl, dr);
+        s->value = power_with_partials(*s->x, *s->y, dl, dr);
         set_combined(p, ds->own, dl, ds->x, dr, ds->y);
         NEXT;
       }
