@@ -1,4 +1,5 @@
-// solve_least_squares.cpp - the finite-difference entry of the engine.
+// solve_least_squares.cpp - the entry of the engine: its requests answered
+// by the residual routine and by forward differences or the caller's Jacobian.
 #include "fit/solve_least_squares.h"
 
 #include <cassert>
@@ -50,10 +51,23 @@ bool difference_jacobian(std::int16_t n, std::int16_t p, double* x,
   return true;
 }
 
+// The caller's Jacobian at x into J; false (with IV(1) = 15 and the final
+// summary, as for a failed difference) when it cannot be computed.
+bool supplied_jacobian(std::int16_t n, std::int16_t p, double* x, const JacobianRoutine& jacobian,
+                       IntegerArray iv, RealArray v, const double* d, double* j) {
+  std::int16_t nf = iv(ivEvaluationAtBest);
+  jacobian(n, p, x, nf, j);
+  if (nf != 0) return true;
+  set_return_code(iv, EngineCode::JacobianFailed);
+  iteration_summary(d, iv, p, v, x);
+  return false;
+}
+
 }  // namespace
 
 void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
-                         const ResidualRoutine& residuals, std::int16_t* ivBase, double* vBase) {
+                         const ResidualRoutine& residuals, std::int16_t* ivBase, double* vBase,
+                         const JacobianRoutine& jacobian) {
   IntegerArray iv{ivBase};
   RealArray v{vBase};
   if (return_code(iv) == EngineCode::SetDefaults) set_defaults(iv, v);
@@ -91,7 +105,11 @@ void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
     iteration_summary(d, iv, p, v, x);
     return;
   }
-  if (!difference_jacobian(n, p, x, residuals, iv, v, d, r, j)) return;
+  const auto take_jacobian = [&] {
+    return jacobian ? supplied_jacobian(n, p, x, jacobian, iv, v, d, j)
+                    : difference_jacobian(n, p, x, residuals, iv, v, d, r, j);
+  };
+  if (!take_jacobian()) return;
 
   for (;;) {
     iterate(d, iv, j, n, n, p, r, v, x);
@@ -100,7 +118,7 @@ void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
       residuals(n, p, x, nf, r);
       if (nf == 0) iv(ivTooBig) = 1;
     } else if (return_code(iv) == EngineCode::ComputeJacobian) {
-      if (!difference_jacobian(n, p, x, residuals, iv, v, d, r, j)) return;
+      if (!take_jacobian()) return;
     } else {
       return;
     }

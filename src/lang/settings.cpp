@@ -84,6 +84,20 @@ void compile_angletype(TokenPtr keyword) {
   expect_semicolon(keyword.get());
 }
 
+void compile_derivatives(TokenPtr keyword) {
+  skip_optional(TK_ASSIGN);
+  TokenPtr name = next_token();
+  if (name->kind != TK_IDENTIFIER) return refuse(std::move(name), "Syntax error");
+  if (same_word(name->text, "EXACT")) {
+    runSettings.exactDerivatives = true;
+  } else if (same_word(name->text, "NUMERIC")) {
+    runSettings.exactDerivatives = false;
+  } else {
+    token_error(name.get(), "Derivatives must be EXACT or NUMERIC");
+  }
+  expect_semicolon(keyword.get());
+}
+
 void compile_confidence(TokenPtr keyword) {
   skip_optional(TK_ASSIGN);
   TokenPtr token = next_token();

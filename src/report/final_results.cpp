@@ -171,6 +171,7 @@ void print_final_results(StopCode stop) {
       format_text("Maximum allowed number of iterations = %ld\n", static_cast<long>(runSettings.maxIterations)));
   write_listing_text(format_text("Convergence tolerance factor = %12.6lE\n", runSettings.tolerance));
   write_stop_reason(stop);
+  if (runSettings.exactDerivatives) write_listing_text("Derivatives: exact\n");
   if (regression && results && stats.allOnOneSide) {
     write_listing_text("Warning: All data points are on one side of the curve.\n"
                        "This indicates the model does not fit the data well.\n");
