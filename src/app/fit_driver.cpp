@@ -19,7 +19,7 @@
 namespace {
 
 // Runs the engine from the parameters' current values; `x` receives the final point.
-StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
+StopCode run_engine(std::int64_t* ivBase, double* vBase, double* x) {
   IntegerArray iv{ivBase};
   RealArray v{vBase};
   const int p = symbolTable.parameterCount;
@@ -27,8 +27,7 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
   iv(ivCovariancePrint) = 0;
   iv(ivCovarianceRequest) = runSettings.covarianceRequest;
   iv(ivEvaluationLimit) = 16000;
-  // The engine keeps the low 16 bits of the limit; ITERATIONS is at most 32767.
-  iv(ivIterationLimit) = static_cast<std::int16_t>(runSettings.maxIterations);
+  iv(ivIterationLimit) = runSettings.maxIterations;
   iv(ivSummaryLevel) = 0;
   iv(ivPrintNonDefault) = 0;
   iv(ivSolutionPrint) = 0;
@@ -40,9 +39,7 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
 
   fitStart = FitStart{};
   set_engine_hooks({show_iteration, write_input_diagnostic});
-  // The engine counts observations in 16 bits; the observation limit keeps N far below that.
-  solve_least_squares(static_cast<std::int16_t>(observationTable.count), static_cast<std::int16_t>(p), x,
-                      compute_residuals, ivBase, vBase);
+  solve_least_squares(observationTable.count, p, x, compute_residuals, ivBase, vBase);
   set_engine_hooks({});
 
   const EngineCode code = return_code(iv);
@@ -83,7 +80,7 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
 
 }  // namespace
 
-StopCode fit_model(std::int16_t* iv, double* v) {
+StopCode fit_model(std::int64_t* iv, double* v) {
   // Each fit says once what goes wrong in the model; the final values, plots
   // and output after the last fit belong to it as well.
   report_runtime_errors_once();
@@ -93,7 +90,7 @@ StopCode fit_model(std::int16_t* iv, double* v) {
   return stop;
 }
 
-void compute_residuals(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r) {
+void compute_residuals(std::int64_t n, std::int64_t p, double* x, std::int64_t& nf, double* r) {
   // The engine's first request of a fit is always for the starting values.
   const bool atStart = fitStart.evaluations++ == 0;
   for (int k = 0; k < p; ++k) {

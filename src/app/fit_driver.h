@@ -8,8 +8,8 @@
 #include "fit/engine_codes.h"
 
 // Fits from the parameters' current values and stores the final values in them.
-StopCode fit_model(std::int16_t* iv, double* v);
+StopCode fit_model(std::int64_t* iv, double* v);
 // The residual routine the engine calls: model minus observed for each
 // observation, parameters clamped into their CONSTRAIN limits; nf = 0 when
 // the model cannot be computed.
-void compute_residuals(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r);
+void compute_residuals(std::int64_t n, std::int64_t p, double* x, std::int64_t& nf, double* r);

@@ -30,7 +30,7 @@ TEST(MachineConstants, AreTheFixedValues) {
 }
 
 struct Arrays {
-  std::vector<std::int16_t> ivStore = std::vector<std::int16_t>(80, -7);
+  std::vector<std::int64_t> ivStore = std::vector<std::int64_t>(80, -7);
   std::vector<double> vStore = std::vector<double>(200, -7.0);
   IntegerArray iv{ivStore.data()};
   RealArray v{vStore.data()};
@@ -185,7 +185,7 @@ TEST(ArrayViews, DebugBuildsCheckSubscriptsAgainstAKnownLength) {
   EXPECT_EQ(v.at(6), store.data() + 5);  // one past the end, for an empty area
   EXPECT_DEATH(v(6), "");
   EXPECT_DEATH(v(0), "");
-  std::vector<std::int16_t> ivStore(3, 0);
+  std::vector<std::int64_t> ivStore(3, 0);
   IntegerArray iv{ivStore.data(), 3};
   EXPECT_DEATH(iv(4), "");
   EXPECT_DEATH(packed_index(2, 3), "");
