@@ -98,6 +98,7 @@ void set_defaults(IntegerArray iv, RealArray v) {
 void check_inputs(IntegerArray iv, std::int64_t n, std::int64_t nn, std::int64_t p, RealArray v) {
   const InputReport& report = engine_hooks().reportInput;
   const bool reporting = iv(ivPrintUnit) != 0 && report;
+  // Sizes beyond what the kernels count in int are bad sizes like any other.
   if (!(nn >= n && n >= p && p >= 1) || nn > kMostResiduals || p > kMostParameters) {
     if (reporting) {
       InputDiagnostic diagnostic;
