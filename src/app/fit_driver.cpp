@@ -102,7 +102,7 @@ bool residuals_with_jacobian(int n, int p, const double* x, double* r, double& s
 }
 
 // Runs the engine from the parameters' current values; `x` receives the final point.
-StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
+StopCode run_engine(std::int64_t* ivBase, double* vBase, double* x) {
   IntegerArray iv{ivBase};
   RealArray v{vBase};
   const int p = symbolTable.parameterCount;
@@ -110,8 +110,7 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
   iv(ivCovariancePrint) = 0;
   iv(ivCovarianceRequest) = runSettings.covarianceRequest;
   iv(ivEvaluationLimit) = 16000;
-  // The engine keeps the low 16 bits of the limit; ITERATIONS is at most 32767.
-  iv(ivIterationLimit) = static_cast<std::int16_t>(runSettings.maxIterations);
+  iv(ivIterationLimit) = runSettings.maxIterations;
   iv(ivSummaryLevel) = 0;
   iv(ivPrintNonDefault) = 0;
   iv(ivSolutionPrint) = 0;
@@ -124,15 +123,15 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
   fitStart = FitStart{};
   set_engine_hooks({show_iteration, write_input_diagnostic});
   // The engine counts observations in 16 bits; the observation limit keeps N far below that.
-  const auto observations = static_cast<std::int16_t>(observationTable.count);
+  const auto observations = static_cast<std::int64_t>(observationTable.count);
   if (runSettings.exactDerivatives) {
     prepare_derivative_runs();
     forget_kept_jacobians();
-    solve_least_squares(observations, static_cast<std::int16_t>(p), x, compute_residuals_and_jacobian, ivBase, vBase,
+    solve_least_squares(observations, static_cast<std::int64_t>(p), x, compute_residuals_and_jacobian, ivBase, vBase,
                         exact_jacobian);
     forget_kept_jacobians();
   } else {
-    solve_least_squares(observations, static_cast<std::int16_t>(p), x, compute_residuals, ivBase, vBase);
+    solve_least_squares(observations, static_cast<std::int64_t>(p), x, compute_residuals, ivBase, vBase);
   }
   set_engine_hooks({});
 
@@ -176,7 +175,7 @@ StopCode run_engine(std::int16_t* ivBase, double* vBase, double* x) {
 
 // The residual routine of DERIVATIVES EXACT: compute_residuals, with the
 // Jacobian from the same runs.
-void compute_residuals_and_jacobian(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r) {
+void compute_residuals_and_jacobian(std::int64_t n, std::int64_t p, double* x, std::int64_t& nf, double* r) {
   const bool atStart = fitStart.evaluations++ == 0;
   for (int k = 0; k < p; ++k) {
     const Symbol* parameter = symbolTable.parameters[k];
@@ -197,7 +196,7 @@ void compute_residuals_and_jacobian(std::int16_t n, std::int16_t p, double* x, s
 // The engine's Jacobian request: the one kept with the residuals at x, or,
 // where x is older than those kept, computed there anew.  A Jacobian with
 // an entry that is not finite cannot be used.
-void exact_jacobian(std::int16_t n, std::int16_t p, const double* x, std::int16_t& nf, double* j) {
+void exact_jacobian(std::int64_t n, std::int64_t p, const double* x, std::int64_t& nf, double* j) {
   const KeptJacobian* kept = kept_at(p, x);
   if (kept == nullptr) {
     std::vector<double> r(static_cast<std::size_t>(n));
@@ -211,7 +210,7 @@ void exact_jacobian(std::int16_t n, std::int16_t p, const double* x, std::int16_
   std::copy(kept->values.begin(), kept->values.end(), j);
 }
 
-StopCode fit_model(std::int16_t* iv, double* v) {
+StopCode fit_model(std::int64_t* iv, double* v) {
   // Each fit says once what goes wrong in the model; the final values, plots
   // and output after the last fit belong to it as well.
   report_runtime_errors_once();
@@ -221,7 +220,7 @@ StopCode fit_model(std::int16_t* iv, double* v) {
   return stop;
 }
 
-void compute_residuals(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r) {
+void compute_residuals(std::int64_t n, std::int64_t p, double* x, std::int64_t& nf, double* r) {
   // The engine's first request of a fit is always for the starting values.
   const bool atStart = fitStart.evaluations++ == 0;
   for (int k = 0; k < p; ++k) {

@@ -34,7 +34,8 @@ void write_parameter_values(int iteration, double objective) {
 
 void show_iteration(IntegerArray iv, RealArray v) {
   const EngineCode code = return_code(iv);
-  int iteration = iv(ivIterations);
+  // At most ITERATIONS, which is at most 32767.
+  int iteration = static_cast<int>(iv(ivIterations));
   double objective = 2 * v(vF);
   if (code == EngineCode::FreshStart || code == EngineCode::ComputeJacobian) {
     fitStart.iterating = true;
@@ -59,4 +60,6 @@ void show_iteration(IntegerArray iv, RealArray v) {
   draw_plots(true);
 }
 
-void show_parameter_values(IntegerArray iv, RealArray v) { write_parameter_values(iv(ivIterations), 2 * v(vF)); }
+void show_parameter_values(IntegerArray iv, RealArray v) {
+  write_parameter_values(static_cast<int>(iv(ivIterations)), 2 * v(vF));
+}

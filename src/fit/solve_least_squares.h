@@ -27,19 +27,21 @@
 
 // Fills r(1..n) for the point x (which it may change: the engine goes on from
 // the changed point) and leaves nf alone, or sets nf := 0 when the residuals
-// cannot be computed at x.  nf is the engine's evaluation number.
+// cannot be computed at x.  nf is the engine's evaluation number.  Every
+// integer here is an IV-wide one, so that nothing the engine counts is
+// narrowed on its way out (n is at most kMostResiduals all the same).
 using ResidualRoutine =
-    std::function<void(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r)>;
+    std::function<void(std::int64_t n, std::int64_t p, double* x, std::int64_t& nf, double* r)>;
 
 // Fills the N x P Jacobian j, column by column, at x, which is always the
 // point of the latest residuals the engine kept; sets nf := 0 when the
 // Jacobian cannot be computed there.
 using JacobianRoutine =
-    std::function<void(std::int16_t n, std::int16_t p, const double* x, std::int16_t& nf, double* j)>;
+    std::function<void(std::int64_t n, std::int64_t p, const double* x, std::int64_t& nf, double* j)>;
 
 // Runs a whole fit.  IV(1) must be FreshStart (defaults set) or SetDefaults
 // (defaults set here).  Without a Jacobian routine the Jacobian is the
 // forward difference.
-void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
-                         const ResidualRoutine& residuals, std::int16_t* iv, double* v,
+void solve_least_squares(std::int64_t n, std::int64_t p, double* x,
+                         const ResidualRoutine& residuals, std::int64_t* iv, double* v,
                          const JacobianRoutine& jacobian = {});

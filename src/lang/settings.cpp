@@ -197,7 +197,7 @@ void compile_iterations(TokenPtr keyword) {
     token_error(number.get(), "The number of iterations must be at least 2");
     runSettings.maxIterations = 2;
   } else if (!(v < 32768)) {
-    // The engine holds the limit in 16 bits.
+    // ITERATIONS keeps its bound of 32767 although the engine counts further.
     token_error(number.get(), "The number of iterations must be at most 32767");
     runSettings.maxIterations = 32767;
   } else {

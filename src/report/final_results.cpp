@@ -92,7 +92,7 @@ void print_parameter_table(bool wide) {
 }  // namespace
 
 void print_covariance_warning() {
-  const std::int16_t status = fitOutcome.covarianceStatus;
+  const std::int64_t status = fitOutcome.covarianceStatus;
   if (status >= 0) return;
   std::string text;
   if (status == -1) {

@@ -97,7 +97,7 @@ Reference normal_equations() {
 StopCode fit(std::vector<double>& covariance) {
   const std::size_t n = static_cast<std::size_t>(observationTable.count);
   const std::size_t p = static_cast<std::size_t>(symbolTable.parameterCount);
-  std::vector<std::int16_t> iv(p + 62);
+  std::vector<std::int64_t> iv(p + 62);
   std::vector<double> v(n * (p + 3) + 3 * p * (p + 11) / 2 + 95);
   covariance.assign(p * p, 0.0);
   fitOutcome.covariance = covariance.data();
@@ -167,7 +167,7 @@ TEST(ExactDerivatives, ConstrainedParametersAsTheForwardDifferenceSeesThem) {
   for (const Case& c : cases) {
     double x[3] = {c.given[0], c.given[1], c.given[2]};
     std::vector<double> r(N), j(3 * N);
-    std::int16_t nf = 1;
+    std::int64_t nf = 1;
     compute_residuals_and_jacobian(N, 3, x, nf, r.data());
     ASSERT_EQ(nf, 1);
     exact_jacobian(N, 3, x, nf, j.data());
@@ -204,10 +204,10 @@ TEST(ExactDerivatives, FunctionMinimizationResiduals) {
     const double slope[2] = {2 * (a - 3) + (b + 1) * (b + 1), 2 * a * (b + 1)};
     const double root = std::sqrt(static_cast<double>(n));
     std::vector<double> r(static_cast<std::size_t>(n)), j(2 * static_cast<std::size_t>(n));
-    std::int16_t nf = 1;
-    compute_residuals_and_jacobian(static_cast<std::int16_t>(n), 2, x, nf, r.data());
+    std::int64_t nf = 1;
+    compute_residuals_and_jacobian(static_cast<std::int64_t>(n), 2, x, nf, r.data());
     ASSERT_EQ(nf, 1);
-    exact_jacobian(static_cast<std::int16_t>(n), 2, x, nf, j.data());
+    exact_jacobian(static_cast<std::int64_t>(n), 2, x, nf, j.data());
     ASSERT_EQ(nf, 1);
     for (int i = 0; i < n; ++i) {
       EXPECT_NEAR(r[static_cast<std::size_t>(i)], std::sqrt(std::fabs(f)) / root, 1e-15);

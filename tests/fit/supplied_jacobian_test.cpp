@@ -30,13 +30,13 @@ struct Misra1a {
     const NistProblem& m = kMisra1a;
     const int n = static_cast<int>(m.y.size());
     solve_least_squares(
-        static_cast<std::int16_t>(fit.n), static_cast<std::int16_t>(fit.p), fit.x.data(),
-        [&](std::int16_t, std::int16_t, double* b, std::int16_t&, double* r) {
+        static_cast<std::int64_t>(fit.n), static_cast<std::int64_t>(fit.p), fit.x.data(),
+        [&](std::int64_t, std::int64_t, double* b, std::int64_t&, double* r) {
           residualPoints.emplace_back(b, b + 2);
           for (int i = 0; i < n; ++i) r[i] = b[0] * (1 - std::exp(-b[1] * m.x[i])) - m.y[i];
         },
         fit.ivStore.data(), fit.vStore.data(),
-        [&](std::int16_t, std::int16_t, const double* b, std::int16_t& nf, double* j) {
+        [&](std::int64_t, std::int64_t, const double* b, std::int64_t& nf, double* j) {
           if (static_cast<int>(jacobianPoints.size()) == failJacobianAt) nf = 0;
           jacobianPoints.emplace_back(b, b + 2);
           for (int i = 0; i < n; ++i) {
