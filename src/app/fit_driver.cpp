@@ -12,6 +12,7 @@
 #include "app/iteration_trace.h"
 #include "fit/engine_hooks.h"
 #include "fit/solve_least_squares.h"
+#include "base/interrupt.h"
 #include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "report/input_diagnostic.h"
@@ -94,6 +95,7 @@ StopCode fit_model(std::int16_t* iv, double* v) {
 }
 
 void compute_residuals(std::int16_t n, std::int16_t p, double* x, std::int16_t& nf, double* r) {
+  stop_if_interrupted();
   // The engine's first request of a fit is always for the starting values.
   const bool atStart = fitStart.evaluations++ == 0;
   for (int k = 0; k < p; ++k) {

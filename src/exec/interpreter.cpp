@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "base/interrupt.h"
 #include "exec/call_builtin.h"
 #include "exec/flat_code.h"
 #include "exec/interpreter_state.h"
@@ -157,6 +158,9 @@ void store_model_value(const Step& step, double v) {
 
 // Whether a jump may still be made; a spent budget fails the run.
 bool within_budget() {
+  // Every loop of a model passes here, so a model that loops for ever still
+  // reaches a safe point when a signal asks the run to stop.
+  stop_if_interrupted();
   if (instructionBudget < 0) return true;
   if (instructionBudget == 0) {
     interpreterState.error = true;

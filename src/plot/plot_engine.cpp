@@ -10,6 +10,8 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
+#include "base/file_identity.h"
+#include "base/interrupt.h"
 #include "base/run_settings.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -205,11 +207,19 @@ void begin_printed_page() {
 // waits for.
 bool write_page(PageDevice& device, bool prompt = false) {
   const std::string path = plot_file_name(runState.listingPath, plotNumber, device.file_extension());
+  const std::string other = run_file_collision(path, "plot file");
+  if (!other.empty()) {
+    device.end_page("");  // only to close the page: an empty name is never written
+    write_report(format_text("Error: unable to write plot file: %s, the same file as the %s\n", path.c_str(), other.c_str()));
+    note_exit_status(STATUS_OUTPUT_FAILED);
+    return false;
+  }
   if (!device.end_page(path)) {
     write_screen_note(format_text("Unable to write plot file %s\n", path.c_str()));
     note_exit_status(STATUS_OUTPUT_FAILED);
     return false;
   }
+  note_run_file(path, "plot file");
   write_screen_note(format_text(prompt ? "Plot written to %s; press a key to continue.\n" : "Plot written to %s\n",
                                 path.c_str()));
   return true;
@@ -453,7 +463,10 @@ void finish_plot(const PlotRequest& request) {
   // The wait is for looking at the picture, so the picture is written first;
   // without a file there is nothing to look at and nothing to wait for.
   const bool wait = !request.noPause && key_wait_possible();
-  if (write_page(screen, wait) && wait) wait_for_key();
+  if (write_page(screen, wait) && wait) {
+    wait_for_key();
+    stop_if_interrupted();
+  }
   plotSurfaces.clear();
 }
 
