@@ -84,7 +84,8 @@ void refuse(const std::string& text) {
 
 }  // namespace
 
-std::FILE* open_listing(const std::string& listingPath, const std::string& analysisPath) {
+std::FILE* open_listing(const std::string& listingPath, const std::string& analysisPath, bool& refused) {
+  refused = false;
   std::vector<NamedInput> inputs{{analysisPath, "analysis file"}};
   std::set<std::string> seen;
   named_inputs(analysisPath, analysisPath, 0, seen, inputs);
@@ -92,6 +93,7 @@ std::FILE* open_listing(const std::string& listingPath, const std::string& analy
     if (same_file(listingPath, input.path)) {
       refuse(format_text("Unable to open listing file: %s\n--> Error: It is the same file as the %s %s",
                          listingPath.c_str(), input.role.c_str(), input.path.c_str()));
+      refused = true;
       return nullptr;
     }
   }
@@ -109,6 +111,7 @@ std::FILE* open_listing(const std::string& listingPath, const std::string& analy
     } else {
       ::close(fd);
       refuse(format_text("Listing file %s is in use by another run", listingPath.c_str()));
+      refused = true;
       return nullptr;
     }
   }

@@ -63,7 +63,9 @@ void run(const std::vector<std::string>& arguments) {
   runState.listingPath = command.listingGiven ? with_default_extension(command.listingName, "lst")
                                               : derived_listing_path(runState.analysisPath);
   note_run_file(runState.analysisPath, "analysis file");
-  runState.listing = open_listing(runState.listingPath, runState.analysisPath);
+  bool refused = false;
+  runState.listing = open_listing(runState.listingPath, runState.analysisPath, refused);
+  if (refused) return;
   if (runState.listing != nullptr) note_run_file(runState.listingPath, "listing file");
   runState.srandSymbol = define_symbol("srand");
   runState.srandSymbol->value = 1.0;
