@@ -286,7 +286,11 @@ TickFormat tick_format(const double* values, int count) {
     result.width = CW;
     return result;
   }
-  result.tiny = std::fabs(values[count - 1] - values[0]) * 0.0001;
+  // Below a ten-thousandth of the span a label reads 0.  A span wider than
+  // the largest double is taken in halves, so that the threshold stays
+  // finite and every label still shows its tick's value.
+  const double span = std::fabs(values[count - 1] - values[0]);
+  result.tiny = std::isfinite(span) ? span * 0.0001 : std::fabs(values[count - 1] / 2 - values[0] / 2) * 0.0002;
   std::vector<std::string> texts;
   bool exponent = false;
   for (int k = 0; k < count; ++k) {
