@@ -17,6 +17,7 @@
 #include "app/iteration_trace.h"
 #include "fit/engine_hooks.h"
 #include "fit/solve_least_squares.h"
+#include "base/interrupt.h"
 #include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "report/input_diagnostic.h"
@@ -176,6 +177,7 @@ StopCode run_engine(std::int64_t* ivBase, double* vBase, double* x) {
 // The residual routine of DERIVATIVES EXACT: compute_residuals, with the
 // Jacobian from the same runs.
 void compute_residuals_and_jacobian(std::int64_t n, std::int64_t p, double* x, std::int64_t& nf, double* r) {
+  stop_if_interrupted();
   const bool atStart = fitStart.evaluations++ == 0;
   for (int k = 0; k < p; ++k) {
     const Symbol* parameter = symbolTable.parameters[k];
@@ -221,6 +223,7 @@ StopCode fit_model(std::int64_t* iv, double* v) {
 }
 
 void compute_residuals(std::int64_t n, std::int64_t p, double* x, std::int64_t& nf, double* r) {
+  stop_if_interrupted();
   // The engine's first request of a fit is always for the starting values.
   const bool atStart = fitStart.evaluations++ == 0;
   for (int k = 0; k < p; ++k) {

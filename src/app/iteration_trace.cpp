@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/interrupt.h"
 #include "base/computation_arrays.h"
 #include "base/fit_outcome.h"
 #include "base/messages.h"
@@ -28,6 +29,7 @@ void write_parameter_values(int iteration, double objective) {
   }
   write_screen_note("\n\n\nPress a key to display plot for this parameter set\n");
   wait_for_key();
+  stop_if_interrupted();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "base/interrupt.h"
 #include "exec/call_builtin.h"
 #include "exec/derivative_run.h"
 #include "exec/flat_code.h"
@@ -48,6 +49,9 @@ long long instructionBudget = -1;  // instructions left to the runs of the model
 
 // Whether a jump may still be made; a spent budget fails the run.
 bool within_budget() {
+  // Every loop of a model passes here, so a model that loops for ever still
+  // reaches a safe point when a signal asks the run to stop.
+  stop_if_interrupted();
   if (instructionBudget < 0) return true;
   if (instructionBudget == 0) {
     interpreterState.error = true;

@@ -9,6 +9,7 @@
 
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
+#include "base/file_identity.h"
 #include "base/file_names.h"
 #include "base/messages.h"
 #include "base/run_state.h"
@@ -427,6 +428,7 @@ void open_include(const Token& keyword) {
     note_exit_status(STATUS_INPUT);
     return;
   }
+  note_run_file(found, "include file");
   begin_include(file, found);
 }
 

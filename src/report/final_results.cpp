@@ -2,6 +2,7 @@
 #include "report/final_results.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "exec/observations.h"
@@ -217,9 +218,11 @@ void print_final_results(StopCode stop) {
 }
 
 void print_written_files(bool outputWritten) {
-  if (!runState.screenEcho) return;
+  // The closing notes reach the screen whatever the echo setting; the
+  // listing is said to be written only once its text has left the buffer,
+  // so a full disk is never reported after a claim of success.
   std::string note;
-  if (runState.listing != nullptr) {
+  if (runState.listing != nullptr && std::fflush(runState.listing) == 0 && std::ferror(runState.listing) == 0) {
     note += format_text("QARTO analysis listing has been written to %s\n", runState.listingPath.c_str());
   }
   // A file that could not be written whole was reported instead.
