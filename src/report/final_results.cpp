@@ -43,7 +43,7 @@ void print_descriptive_statistics() {
   const int columns = symbolTable.inputCount;
   for (int j = 0; j < columns; ++j) {
     double minimum = 0, maximum = 0;
-    const double* column = observationTable.values.data() + j;
+    const double* column = n > 0 ? observationTable.values.data() + j : nullptr;
     const std::size_t stride = static_cast<std::size_t>(columns);
     if (n > 0) minimum = maximum = column[0];
     for (std::int32_t i = 0; i < n; ++i) {
