@@ -3,6 +3,9 @@
 // and output data.
 #include "app/computation.h"
 
+#include <limits>
+
+#include "fit/engine_arrays.h"
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "app/fit_driver.h"
@@ -93,9 +96,30 @@ void reset_computation() {
   release_engine_arrays();
 }
 
+std::uint64_t fit_bytes_needed(std::int64_t n, int p) {
+  const std::uint64_t observations = n > 0 ? static_cast<std::uint64_t>(n) : 0;
+  const std::uint64_t parameters = p > 0 ? static_cast<std::uint64_t>(p) : 0;
+  // More observations than the engine's count can hold could never be fitted.
+  if (n > std::numeric_limits<int>::max()) return UINT64_MAX;
+  const long long ivLength = iv_length_needed(p);
+  const long long vLength = v_length_needed(n, p);
+  std::uint64_t doubles = saturating_product(3, observations);
+  doubles = saturating_sum(doubles, saturating_product(parameters, parameters));
+  doubles = saturating_sum(doubles, vLength > 0 ? static_cast<std::uint64_t>(vLength) : 0);
+  const std::uint64_t ivBytes =
+      saturating_product(ivLength > 0 ? static_cast<std::uint64_t>(ivLength) : 0, sizeof(*computation.iv));
+  return saturating_sum(saturating_product(doubles, sizeof(double)), ivBytes);
+}
+
 void run_computation() {
   const std::size_t n = static_cast<std::size_t>(observationTable.count);
   const std::size_t p = static_cast<std::size_t>(symbolTable.parameterCount);
+  // A system that overcommits hands out arrays it cannot back and ends the
+  // process when they are used; a fit that cannot have them is refused here.
+  if (!memory_suffices(fit_bytes_needed(observationTable.count, symbolTable.parameterCount),
+                       current_memory_figures())) {
+    out_of_memory();
+  }
   computation.predictedValues = alloc_doubles(n);
   computation.observedValues = alloc_doubles(n);
   computation.scratch = alloc_doubles(n);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstring>
 #include <new>
 
 #include "fit/engine_state.h"
@@ -18,10 +19,12 @@
 #include "report/final_results.h"
 #include "app/computation.h"
 #include "lang/symbols.h"
+#include "platform/console.h"
 #include "platform/number_format.h"
 #include "app/listing_file.h"
 #include "base/file_identity.h"
 #include "base/file_names.h"
+#include "base/memory.h"
 #include "base/messages.h"
 #include "base/run_state.h"
 
@@ -48,6 +51,19 @@ bool answer_command_line(const CommandLine& command) {
       return false;
   }
   return false;
+}
+
+// The listing could not be written whole.  After memory has run out the
+// report cannot be formatted, so it is then written piece by piece.
+void report_listing_failure() {
+  try {
+    plain_error(format_text("Error writing listing file: %s", runState.listingPath.c_str()));
+  } catch (const std::bad_alloc&) {
+    const char* parts[] = {"--> Error: Error writing listing file: ", runState.listingPath.c_str(), "\n"};
+    for (const char* part : parts) screen_write_chars(part, std::strlen(part));
+    runState.errorCount++;
+  }
+  note_exit_status(STATUS_OUTPUT_FAILED);
 }
 
 void run(const std::vector<std::string>& arguments) {
@@ -105,18 +121,16 @@ int run_qarto(const std::vector<std::string>& arguments) {
     // carries no status of its own counts as not computed.
     note_exit_status(end.exitCode == STATUS_RAN ? STATUS_NOT_COMPUTED : end.exitCode);
   } catch (const std::bad_alloc&) {
-    write_listing_text("Unable to allocate adequate memory to run program.\n");
-    note_exit_status(STATUS_NOT_COMPUTED);
+    // Whatever ran out is still held here, so nothing from here on may
+    // allocate: the message is written from a literal.
+    report_out_of_memory();
   }
   if (runState.listing != nullptr) {
     // The last buffered text is written by fclose, so its result counts too.
     bool failed = std::ferror(runState.listing) != 0;
     if (std::fclose(runState.listing) != 0) failed = true;
     runState.listing = nullptr;
-    if (failed) {
-      plain_error(format_text("Error writing listing file: %s", runState.listingPath.c_str()));
-      note_exit_status(STATUS_OUTPUT_FAILED);
-    }
+    if (failed) report_listing_failure();
   }
   return runState.exitStatus;
 }

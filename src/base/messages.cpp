@@ -2,6 +2,7 @@
 #include "base/messages.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/number_format.h"
@@ -10,10 +11,26 @@
 namespace {
 
 void to_listing(const std::string& text) {
-  if (runState.listing != nullptr) std::fwrite(text.data(), 1, text.size(), runState.listing);
+  if (runState.listing == nullptr || text.empty()) return;
+  std::fwrite(text.data(), 1, text.size(), runState.listing);
+  runState.listingLineOpen = text.back() != '\n';
 }
 
 }  // namespace
+
+void write_whole_listing_line(const char* line) noexcept {
+  const std::size_t length = std::strlen(line);
+  if (runState.screenEcho) {
+    if (!screen_at_line_start()) screen_write_chars("\n", 1);
+    screen_write_chars(line, length);
+  }
+  std::FILE* listing = runState.listing;
+  if (listing != nullptr) {
+    if (runState.listingLineOpen) std::fputc('\n', listing);
+    std::fwrite(line, 1, length, listing);
+    runState.listingLineOpen = false;
+  }
+}
 
 void write_report(const std::string& text) {
   screen_write(text);

@@ -17,6 +17,10 @@ void write_listing_text(const std::string& text);
 void write_screen_note(const std::string& text);
 // Listing only, never the screen (the output data table written to the listing).
 void write_listing_only(const std::string& text);
+// `line` (ending in a newline) as listing text on a line of its own, after a
+// newline in each destination whose text so far ends mid-line.  It
+// allocates no memory, so it can report that memory has run out.
+void write_whole_listing_line(const char* line) noexcept;
 // Listing text whose screen copy differs from its listing copy.
 void write_listing_text_pair(const std::string& screenText, const std::string& listingText);
 

@@ -28,6 +28,7 @@ struct RunState {
   std::string listingPath;         // listing file name, given or derived
   std::FILE* source = nullptr;     // the file the lexer reads now: analysis file or an include file
   std::FILE* listing = nullptr;    // the open listing, or null when it could not be opened
+  bool listingLineOpen = false;    // the listing's last text did not end its line
   long long errorCount = 0;        // errors counted in the run; the computation runs only at 0
   long long compileErrorCount = 0; // compile errors; the compiler returns no code when above 0
   bool screenEcho = true;          // listing text is shown on the screen too (NOECHO clears it)

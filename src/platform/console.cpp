@@ -13,6 +13,7 @@
 namespace {
 
 std::string* screenCapture = nullptr;
+bool screenLineOpen = false;  // standard output's last text did not end its line
 
 }  // namespace
 
@@ -23,8 +24,37 @@ void screen_write(const std::string& text) {
   }
   // Going through stdio and flushing keeps the screen in order with any other
   // writer of standard output.
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+  if (!text.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    screenLineOpen = text.back() != '\n';
+  }
   std::fflush(stdout);
+}
+
+void screen_write_chars(const char* text, std::size_t length) noexcept {
+  if (length == 0) return;
+  if (screenCapture != nullptr) {
+    try {
+      screenCapture->append(text, length);
+    } catch (...) {
+    }
+    return;
+  }
+  // Anything stdio still holds goes first; write() itself needs no buffer.
+  std::fflush(stdout);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t written = ::write(STDOUT_FILENO, text + done, length - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
+  screenLineOpen = text[length - 1] != '\n';
+}
+
+bool screen_at_line_start() noexcept {
+  if (screenCapture != nullptr) return screenCapture->empty() || screenCapture->back() == '\n';
+  return !screenLineOpen;
 }
 
 bool key_wait_possible() {

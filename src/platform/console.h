@@ -4,9 +4,16 @@
 // when standard input is a terminal; otherwise there is nothing to wait for.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 void screen_write(const std::string& text);
+// Writes without building a string and, on standard output, without
+// allocating at all: for the report that memory has run out.  A captured
+// screen that cannot grow any more loses the text.
+void screen_write_chars(const char* text, std::size_t length) noexcept;
+// Whether the last text written to the screen ended its line (or there was none).
+bool screen_at_line_start() noexcept;
 void wait_for_key();
 // Whether wait_for_key would wait: standard input is a terminal and the
 // screen is not captured.

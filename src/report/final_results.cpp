@@ -11,6 +11,7 @@
 #include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
+#include "report/deviation_sums.h"
 #include "report/fit_statistics.h"
 #include "report/matrices.h"
 #include "report/output_data.h"
@@ -42,23 +43,22 @@ void print_descriptive_statistics() {
   const std::int32_t n = observationTable.count;
   const int columns = symbolTable.inputCount;
   for (int j = 0; j < columns; ++j) {
-    double sum = 0, sumSquares = 0, minimum = 0, maximum = 0;
-    if (n > 0) minimum = maximum = observationTable.values[static_cast<std::size_t>(j)];
+    double minimum = 0, maximum = 0;
+    const double* column = n > 0 ? observationTable.values.data() + j : nullptr;
+    const std::size_t stride = static_cast<std::size_t>(columns);
+    if (n > 0) minimum = maximum = column[0];
     for (std::int32_t i = 0; i < n; ++i) {
-      const double x = observationTable.values[static_cast<std::size_t>(i) * columns + j];
-      sum += x;
-      sumSquares += x * x;
+      const double x = column[static_cast<std::size_t>(i) * stride];
       if (x < minimum) minimum = x;
       if (x > maximum) maximum = x;
     }
-    const double count = static_cast<double>(n);
-    const double mean = n > 0 ? sum / count : 0.0;
+    const Spread spread = spread_of(column, n > 0 ? static_cast<std::size_t>(n) : 0, stride);
     double deviation = 0;
-    // Equal values have no spread; rounding in the sums must not show one.
+    // Equal values have no spread; a rounded mean must not show one.
     if (n > 1 && minimum != maximum) {
-      const double squares = sumSquares - sum * sum / count;
-      deviation = squares > 0 ? std::sqrt(squares / (count - 1.0)) : 0.0;
+      deviation = spread.squares > 0 ? std::sqrt(spread.squares / (static_cast<double>(n) - 1.0)) : 0.0;
     }
+    const double mean = spread.mean;
     text += format_text("%10s  %14.7lG  %14.7lG  %14.7lG  %14.7lG\n", symbolTable.inputs[j]->name.c_str(), minimum,
                         maximum, mean, deviation);
   }

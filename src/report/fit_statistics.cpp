@@ -8,20 +8,19 @@
 #include "functions/special_functions.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
+#include "report/deviation_sums.h"
 #include "base/messages.h"
 
 FitStatistics compute_fit_statistics(const double* predicted, const double* observed, std::int32_t n, int p) {
   FitStatistics stats;
   if (n <= 0) return stats;
-  double sumY = 0, sumY2 = 0, sumD = 0, sumD2 = 0, sumAbsD = 0, sumStep2 = 0;
+  double sumD = 0, sumD2 = 0, sumAbsD = 0, sumStep2 = 0;
   double previous = 0;
   long long above = 0, below = 0;
   bool allYEqual = true;
   for (std::int32_t i = 0; i < n; ++i) {
     const double y = observed[i];
     const double d = y - predicted[i];
-    sumY += y;
-    sumY2 += y * y;
     sumD += d;
     sumD2 += d * d;
     sumAbsD += std::fabs(d);
@@ -44,9 +43,9 @@ FitStatistics compute_fit_statistics(const double* predicted, const double* obse
   stats.ssResidual = sumD2;
   stats.sumDeviations = sumD;
   stats.meanAbsDeviation = sumAbsD / count;
-  // Observed values that are all equal have no spread at all; the one-pass
-  // formula would leave a rounding remainder that passes for a real one.
-  stats.ssTotal = allYEqual ? 0.0 : sumY2 - sumY * sumY / count;
+  // Observed values that are all equal have no spread at all, though their
+  // mean may be rounded and leave a remainder that would pass for one.
+  stats.ssTotal = allYEqual ? 0.0 : spread_of(observed, static_cast<std::size_t>(n)).squares;
   if (stats.ssTotal > stats.ssResidual) stats.rSquared = 1.0 - stats.ssResidual / stats.ssTotal;
   const double freedom = count - static_cast<double>(p);
   if (freedom > 0 && stats.ssTotal > 1e-20) {

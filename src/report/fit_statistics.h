@@ -18,8 +18,9 @@ struct FitStatistics {
   bool allOnOneSide = false;    // every deviation lies on the same side of the curve
 };
 
-// One pass over n observations (deviation = observed - predicted) fitted
-// with p parameters.
+// The statistics of n observations (deviation = observed - predicted)
+// fitted with p parameters; the total sum of squares in two passes
+// (deviation_sums.h), the others in one.
 FitStatistics compute_fit_statistics(const double* predicted, const double* observed, std::int32_t n, int p);
 
 // A t or F value as a listing column: "  %9.2lf" strictly between -100000

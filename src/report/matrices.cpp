@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
@@ -10,6 +11,7 @@
 #include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
+#include "report/deviation_sums.h"
 #include "base/computation_arrays.h"
 #include "base/messages.h"
 
@@ -25,32 +27,24 @@ std::string centred_name(const std::string& name) {
 double correlation(const Symbol* a, const Symbol* b) {
   if (a == b) return 1.0;
   const std::int32_t n = observationTable.count;
-  double sumX = 0, sumY = 0, sumX2 = 0, sumY2 = 0, sumXY = 0;
-  double firstX = 0, firstY = 0;
+  if (n <= 0) return 0.0;
+  // The values are kept for the second pass: a computed variable costs a
+  // run of the model per observation, and the model runs once for each.
+  std::vector<double> xs(static_cast<std::size_t>(n)), ys(static_cast<std::size_t>(n));
   bool xConstant = true, yConstant = true;
   for (std::int32_t i = 0; i < n; ++i) {
-    double x = 0, y = 0;
-    variable_values_at(a, b, i, x, y);
-    if (i == 0) {
-      firstX = x;
-      firstY = y;
-    } else {
-      if (x != firstX) xConstant = false;
-      if (y != firstY) yConstant = false;
-    }
-    sumX += x;
-    sumY += y;
-    sumX2 += x * x;
-    sumY2 += y * y;
-    sumXY += x * y;
+    const std::size_t k = static_cast<std::size_t>(i);
+    variable_values_at(a, b, i, xs[k], ys[k]);
+    if (xs[k] != xs[0]) xConstant = false;
+    if (ys[k] != ys[0]) yConstant = false;
   }
-  // A variable without spread correlates with nothing; the rounding left in
-  // its sums must not pass for a correlation.
-  if (n <= 0 || xConstant || yConstant) return 0.0;
-  const double count = static_cast<double>(n);
-  const double denominator = (sumX2 - sumX * sumX / count) * (sumY2 - sumY * sumY / count);
+  // A variable without spread correlates with nothing; a rounded mean must
+  // not leave it one.
+  if (xConstant || yConstant) return 0.0;
+  const JointSpread spread = joint_spread_of(xs.data(), ys.data(), xs.size());
+  const double denominator = spread.x.squares * spread.y.squares;
   if (!(denominator > 0)) return 0.0;
-  return (sumXY - sumX * sumY / count) / std::sqrt(denominator);
+  return spread.products / std::sqrt(denominator);
 }
 
 void print_correlation_matrix() {

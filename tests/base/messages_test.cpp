@@ -1,6 +1,8 @@
 // The output channels and the echo of source lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "base/messages.h"
 
 #include "base/run_state.h"
@@ -100,6 +102,43 @@ TEST(Messages, WarningsDoNotStopTheRun) {
   RunOutput out = run_analysis("PARAMETERS p, q;\nFUNCTION p;\n");
   EXPECT_NE(out.screen.find("--> Warning: Parameter q is never used and is being eliminated.\n"), std::string::npos);
   EXPECT_EQ(out.screen.find("--> Error"), std::string::npos);
+}
+
+// The memory message's way out: a line of its own, after whatever ended
+// mid-line, on the screen (while the echo is on) and in the listing.
+TEST(Messages, AWholeLineStartsANewLineWhereTheTextBeforeItEndedMidLine) {
+  struct Case {
+    const char* name;
+    const char* before;
+    bool echo;
+    const char* screen;
+    const char* listing;
+  } cases[] = {
+      {"after a whole line", "one\n", true, "one\nLINE\n", "one\nLINE\n"},
+      {"after half a line", "Sweep with a = ", true, "Sweep with a = \nLINE\n", "Sweep with a = \nLINE\n"},
+      {"first of all", "", true, "LINE\n", "LINE\n"},
+      {"without the echo", "half", false, "", "half\nLINE\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_run_state();
+    std::string screen;
+    set_screen_capture(&screen);
+    std::FILE* listing = std::tmpfile();
+    ASSERT_NE(listing, nullptr);
+    runState.listing = listing;
+    runState.screenEcho = c.echo;
+    write_listing_text(c.before);
+    write_whole_listing_line("LINE\n");
+    set_screen_capture(nullptr);
+    std::fflush(listing);
+    std::rewind(listing);
+    std::string written;
+    for (int ch; (ch = std::fgetc(listing)) != EOF;) written += static_cast<char>(ch);
+    EXPECT_EQ(screen, c.screen);
+    EXPECT_EQ(written, c.listing);
+    reset_run_state();
+  }
 }
 
 }  // namespace

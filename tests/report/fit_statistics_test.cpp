@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "exec/observations.h"
@@ -65,6 +66,32 @@ TEST(FitStatistics, EqualObservedValuesHaveNoSpreadAtAll) {
   const FitStatistics s = compute_fit_statistics(predicted.data(), observed.data(), 3, 1);
   EXPECT_EQ(s.ssTotal, 0.0);
   EXPECT_EQ(s.rSquared, 0.0);
+}
+
+// Observed values 1E+8 + k_i / 1024 and deviations m_i / 1024, all exact in
+// doubles: SST = (n sum(k^2) - sum(k)^2) / (n 1024^2) and SSE =
+// sum(m^2) / 1024^2 exactly, so R^2 = 1 - SSE / SST.  The one-pass
+// sum(y^2) - sum(y)^2 / n leaves nothing of SST here but rounding.
+TEST(FitStatistics, LargeObservedValuesKeepTheirTotalSumOfSquares) {
+  const std::int64_t n = 1000;
+  std::vector<double> observed, predicted;
+  std::int64_t sumK = 0, sumKK = 0, sumMM = 0;
+  for (std::int64_t i = 1; i <= n; ++i) {
+    const std::int64_t k = (i * 1024) / 1000 + (i * 7919) % 103 - 51;
+    const std::int64_t m = (i * 31) % 9 - 4;
+    observed.push_back(1e8 + static_cast<double>(k) / 1024.0);
+    predicted.push_back(1e8 + static_cast<double>(k - m) / 1024.0);
+    sumK += k;
+    sumKK += k * k;
+    sumMM += m * m;
+  }
+  const double sst = static_cast<double>(n * sumKK - sumK * sumK) / (static_cast<double>(n) * 1024.0 * 1024.0);
+  const double sse = static_cast<double>(sumMM) / (1024.0 * 1024.0);
+  const FitStatistics s = compute_fit_statistics(predicted.data(), observed.data(), static_cast<std::int32_t>(n), 2);
+  EXPECT_NEAR(s.ssTotal, sst, 1e-12 * sst);
+  EXPECT_NEAR(s.ssResidual, sse, 1e-12 * sse);
+  EXPECT_NEAR(s.rSquared, 1.0 - sse / sst, 1e-12);
+  EXPECT_NEAR(s.ssRegression, sst - sse, 1e-12 * sst);
 }
 
 TEST(StatisticField, SwitchesToTheExponentFormAtItsLimits) {
