@@ -52,8 +52,9 @@ constexpr KeywordEntry KEYWORDS[] = {
     {"yvar2", KW_YVAR2},             {"connect", KW_CONNECT},
     {"connect2", KW_CONNECT2},       {"nomark", KW_NOMARK},
     {"nomark2", KW_NOMARK2},         {"dataskip", KW_DATASKIP},
+    {"results", KW_RESULTS},
 };
-static_assert(sizeof(KEYWORDS) / sizeof(KEYWORDS[0]) == 58);
+static_assert(sizeof(KEYWORDS) / sizeof(KEYWORDS[0]) == 59);
 
 // Character classes in plain ASCII: bytes from 128 up are never letters,
 // whatever the locale says.

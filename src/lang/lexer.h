@@ -107,6 +107,7 @@ enum Keyword : std::uint8_t {
   KW_NOMARK = 53,
   KW_NOMARK2 = 54,
   KW_DATASKIP = 55,
+  KW_RESULTS = 56,
 };
 
 constexpr std::size_t MAX_NAME_LENGTH = 30;    // characters of an identifier that count

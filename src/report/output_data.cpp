@@ -14,6 +14,7 @@
 #include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
+#include "report/fit_diagnostics.h"
 #include "base/computation_arrays.h"
 #include "base/file_names.h"
 #include "base/messages.h"
@@ -62,6 +63,7 @@ double output_item_value(const Symbol* item, std::int32_t i) {
     if (!inRange || computation.predictedValues == nullptr || computation.observedValues == nullptr) return 0.0;
     return computation.observedValues[row] - computation.predictedValues[row];
   }
+  if (is_diagnostic_item(item->name)) return diagnostic_item_value(item->name, i);
   if (item->kind == SK_INPUT && item->index >= 0 && item->index < symbolTable.inputCount) {
     const std::size_t columns = static_cast<std::size_t>(symbolTable.inputCount);
     const std::size_t at = row * columns + static_cast<std::size_t>(item->index);
@@ -141,6 +143,7 @@ bool write_output_data() {
   } else {
     return true;
   }
+  note_missing_diagnostics();
 
   const std::int32_t n = observationTable.count;
   const std::vector<Symbol*>& items = runSettings.output.items;

@@ -17,8 +17,8 @@ std::string choose_number_format(const double* values, std::int32_t count);
 // for the values that are not numbers.
 std::string output_file_text(double value);
 
-// The value written for an OUTPUT item at observation i: $OBS, $PREDICTED
-// and $RESIDUAL by their own rule, an input variable from the observation
+// The value written for an OUTPUT item at observation i: $OBS, $PREDICTED,
+// $RESIDUAL and the bands and diagnostics of fit_diagnostics.h by their own rule, an input variable from the observation
 // table, any other symbol its current value.
 double output_item_value(const Symbol* item, std::int32_t i);
 
