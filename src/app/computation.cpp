@@ -122,7 +122,7 @@ void run_computation() {
   computation.observedValues = alloc_doubles(n);
   computation.scratch = alloc_doubles(n);
   computation.covarianceMatrix = alloc_doubles(p * p);
-  computation.iv = alloc_shorts(p + 62);
+  computation.iv = alloc_integers(p + 62);
   computation.v = alloc_doubles(n * (p + 3) + 3 * p * (p + 11) / 2 + 95);
   fitOutcome.covariance = computation.covarianceMatrix;
 

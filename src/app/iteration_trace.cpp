@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/interrupt.h"
 #include "base/computation_arrays.h"
 #include "base/fit_outcome.h"
 #include "base/messages.h"
@@ -28,13 +29,15 @@ void write_parameter_values(int iteration, double objective) {
   }
   write_screen_note("\n\n\nPress a key to display plot for this parameter set\n");
   wait_for_key();
+  stop_if_interrupted();
 }
 
 }  // namespace
 
 void show_iteration(IntegerArray iv, RealArray v) {
   const EngineCode code = return_code(iv);
-  int iteration = iv(ivIterations);
+  // At most ITERATIONS, which is at most 32767.
+  int iteration = static_cast<int>(iv(ivIterations));
   double objective = 2 * v(vF);
   if (code == EngineCode::FreshStart || code == EngineCode::ComputeJacobian) {
     fitStart.iterating = true;
@@ -59,4 +62,6 @@ void show_iteration(IntegerArray iv, RealArray v) {
   draw_plots(true);
 }
 
-void show_parameter_values(IntegerArray iv, RealArray v) { write_parameter_values(iv(ivIterations), 2 * v(vF)); }
+void show_parameter_values(IntegerArray iv, RealArray v) {
+  write_parameter_values(static_cast<int>(iv(ivIterations)), 2 * v(vF));
+}

@@ -19,6 +19,8 @@
 #include "app/computation.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
+#include "app/listing_file.h"
+#include "base/file_identity.h"
 #include "base/file_names.h"
 #include "base/messages.h"
 #include "base/run_state.h"
@@ -26,15 +28,6 @@
 namespace {
 
 std::int32_t iterationCap = 0;  // set only by a harness; 0: no cap
-
-// Opening the listing would destroy the analysis file when both names lead
-// to the same file (qarto fit.lst), so that case is refused like an
-// unwritable listing.
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
 
 // Help, the version and a refused command line end the run before any
 // file is opened.  False when the run goes no further.
@@ -69,13 +62,11 @@ void run(const std::vector<std::string>& arguments) {
   }
   runState.listingPath = command.listingGiven ? with_default_extension(command.listingName, "lst")
                                               : derived_listing_path(runState.analysisPath);
-  if (!same_file(runState.analysisPath, runState.listingPath)) {
-    runState.listing = std::fopen(runState.listingPath.c_str(), "w");
-  }
-  if (runState.listing == nullptr) {
-    plain_error(format_text("Unable to open listing file: %s", runState.listingPath.c_str()));
-    note_exit_status(STATUS_INPUT);
-  }
+  note_run_file(runState.analysisPath, "analysis file");
+  bool refused = false;
+  runState.listing = open_listing(runState.listingPath, runState.analysisPath, refused);
+  if (refused) return;
+  if (runState.listing != nullptr) note_run_file(runState.listingPath, "listing file");
   runState.srandSymbol = define_symbol("srand");
   runState.srandSymbol->value = 1.0;
   runState.program = compile_analysis();
@@ -98,6 +89,7 @@ int run_qarto(const std::vector<std::string>& arguments) {
   std::signal(SIGPIPE, SIG_IGN);
   reset_compiler();
   reset_run_state();
+  reset_run_files();
   reset_computation();
   reset_fit_outcome();
   reset_final_results();
@@ -106,6 +98,9 @@ int run_qarto(const std::vector<std::string>& arguments) {
   try {
     run(arguments);
   } catch (const RunEnd& end) {
+    // A signal's end is said on the screen and in the listing; the listing
+    // is then closed whole below, and main raises the signal again.
+    if (end.exitCode > 128) write_report("\nRun interrupted.\n");
     // A run that ends early has not computed its analysis, so an end that
     // carries no status of its own counts as not computed.
     note_exit_status(end.exitCode == STATUS_RAN ? STATUS_NOT_COMPUTED : end.exitCode);

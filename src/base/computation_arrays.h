@@ -10,7 +10,7 @@ struct ComputationArrays {
   double* observedValues = nullptr;    // observed value of each observation
   double* scratch = nullptr;           // one column of output values while its format is chosen
   double* covarianceMatrix = nullptr;  // P x P, filled by the fit, released by the listing
-  std::int16_t* iv = nullptr;          // the engine's integer work array, P + 62 entries
+  std::int64_t* iv = nullptr;          // the engine's integer work array, P + 62 entries
   double* v = nullptr;                 // the engine's real work array
 };
 

@@ -8,9 +8,9 @@
 #include "fit/engine_codes.h"
 
 struct FitOutcome {
-  std::int32_t iterations = 0;          // iterations the engine performed, IV(31)
+  std::int64_t iterations = 0;          // iterations the engine performed, IV(31)
   double objective = 0;                 // final sum of squares (2 V(10)); |f| when minimizing
-  std::int16_t covarianceStatus = 0;    // IV(26): > 0 a matrix exists, 0 none, < 0 it failed
+  std::int64_t covarianceStatus = 0;    // IV(26): > 0 a matrix exists, 0 none, < 0 it failed
   double* covariance = nullptr;         // P x P, row-major, the computation's covarianceMatrix
 };
 

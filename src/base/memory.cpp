@@ -30,9 +30,9 @@ double* alloc_doubles(std::size_t count) {
   return static_cast<double*>(block);
 }
 
-std::int16_t* alloc_shorts(std::size_t count) {
-  if (count > std::numeric_limits<std::size_t>::max() / sizeof(std::int16_t)) out_of_memory();
-  void* block = alloc_block(count * sizeof(std::int16_t));
+std::int64_t* alloc_integers(std::size_t count) {
+  if (count > std::numeric_limits<std::size_t>::max() / sizeof(std::int64_t)) out_of_memory();
+  void* block = alloc_block(count * sizeof(std::int64_t));
   if (block == nullptr) out_of_memory();
-  return static_cast<std::int16_t*>(block);
+  return static_cast<std::int64_t*>(block);
 }

@@ -15,6 +15,6 @@ void* alloc_zeroed(std::size_t bytes);  // alloc_block filled with zero bytes
 void free_block(void* block);
 // Both end the run (STATUS_NOT_COMPUTED) with the memory message instead of returning null.
 double* alloc_doubles(std::size_t count);
-std::int16_t* alloc_shorts(std::size_t count);
+std::int64_t* alloc_integers(std::size_t count);
 // The memory message through the listing-text channel, then the end of the run.
 [[noreturn]] void out_of_memory();

@@ -38,6 +38,7 @@ struct RunSettings {
   std::int16_t constraintCount = 0;
   std::vector<SweepEntry> sweep;           // at most 5
   bool angleDegrees = true;
+  bool exactDerivatives = false;           // DERIVATIVES EXACT: the fit's Jacobian by differentiating the model
   std::string title;                       // at most 99 characters
   OutputRequest output;                    // OUTPUT
   ParameterOutputRequest parameterOutput;  // POUTPUT

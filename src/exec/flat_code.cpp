@@ -134,8 +134,10 @@ const double* resolved(FlatProgram& program, const StepPlace& p) {
 void reset_flat_program() { flatProgram = FlatProgram{}; }
 
 void build_flat_program(const Instruction* program) {
+  static std::uint64_t translations = 0;
   reset_flat_program();
   flatProgram.source = program;
+  flatProgram.translation = ++translations;
   flatProgram.constants.push_back(0);
   Translation t{flatProgram, {}, {}, {}};
 

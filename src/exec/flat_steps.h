@@ -124,4 +124,5 @@ struct FlatProgram {
   std::vector<double> constants;           // numbers of the trees; 0 first, for absent operands
   std::vector<const double*> arguments;    // the argument values of ST_CALL steps, in order
   bool threaded = false;                   // whether thread_steps has given the steps their handlers
+  std::uint64_t translation = 0;           // which translation of the process made it (from 1)
 };

@@ -15,10 +15,13 @@
 #include <cmath>
 #include <cstddef>
 
+#include "base/interrupt.h"
 #include "exec/call_builtin.h"
+#include "exec/derivative_run.h"
 #include "exec/flat_code.h"
 #include "exec/interpreter_state.h"
 #include "exec/observations.h"
+#include "exec/run_support.h"
 #include "exec/runtime_error.h"
 #include "exec/thread_steps.h"
 #include "functions/checked_exp.h"
@@ -32,131 +35,23 @@
 
 #if !defined(QARTO_PORTABLE_DISPATCH) && (defined(__GNUC__) || defined(__clang__))
 #define QARTO_THREADED_DISPATCH 1
+// The run's code starts on a cache line of its own, so that its speed does
+// not depend on what else the program links in before it.
+#define QARTO_RUN_ALIGNMENT [[gnu::aligned(64)]]
 #else
 #define QARTO_THREADED_DISPATCH 0
+#define QARTO_RUN_ALIGNMENT
 #endif
 
 namespace {
 
 long long instructionBudget = -1;  // instructions left to the runs of the model; negative: no bound
 
-// Row `observation` of the observation table, or null when the table has no
-// such row (a caller's slip must not read outside the table).
-const double* observation_row(std::int32_t observation) {
-  const std::size_t width = static_cast<std::size_t>(symbolTable.inputCount);
-  if (observation < 0 || width == 0) return nullptr;
-  const std::size_t start = static_cast<std::size_t>(observation) * width;
-  if (start + width > observationTable.values.size()) return nullptr;
-  return observationTable.values.data() + start;
-}
-
-void load_inputs(std::int32_t observation, const double* values) {
-  const int count = symbolTable.inputCount;
-  const double* row = values != nullptr ? values : observation_row(observation);
-  if (row == nullptr) {
-    for (int i = 0; i < count; ++i) symbolTable.inputs[i]->value = 0;
-    return;
-  }
-  for (int i = 0; i < count; ++i) symbolTable.inputs[i]->value = row[i];
-}
-
-// The value of an input variable read from its column of the table.
-double table_value(const Symbol* input, std::int32_t observation) {
-  const double* row = observation_row(observation);
-  if (row == nullptr || input->index < 0 || input->index >= symbolTable.inputCount) return 0;
-  return row[input->index];
-}
-
-// Reports out of line, so that the operators' own path stays small.
-[[gnu::noinline, gnu::cold]] double failed(const char* message) {
-  runtime_error(message);
-  return 0;
-}
-
-// A step that may report makes its line the current one first, when it
-// knows it (otherwise the ST_LINE steps keep the current line).
-inline void note_line(const Step& step) {
-  if (step.line != nullptr) interpreterState.currentLine = step.line;
-}
-
-[[gnu::noinline, gnu::cold]] double failed_at(const Step& step, const char* message) {
-  note_line(step);
-  return failed(message);
-}
-
-// The value of a run rule's result: 0 after the report when a check failed.
-inline double checked(const FunctionResult& result) {
-  return result.failure == nullptr ? result.value : failed(result.failure);
-}
-
-[[gnu::noinline, gnu::cold]] double invalid_item(const ExprNode* node) {
-  write_screen_note(format_text("op = %d\n", static_cast<int>(node->kind)));
-  runtime_error("Invalid item in expression tree");
-  return 0;
-}
-
-[[gnu::noinline, gnu::cold]] void invalid_opcode(int opcode) {
-  runtime_error(format_text("Invalid opcode in generated code: %d", opcode));
-}
-
-// One subscript as an index below `extent`; 0 after its report when invalid.
-// The range test is made on the double, so the conversion never overflows.
-std::int32_t subscript_index(double value, std::int32_t extent, const Symbol* array) {
-  if (!(value > -2147483649.0 && value < 2147483648.0)) {
-    runtime_error(format_text("Subscript value of %.6lG is invalid for %s", value, array->name.c_str()));
-    return 0;
-  }
-  const auto index = static_cast<std::int32_t>(value);  // truncation toward zero
-  if (index < 0 || index >= extent) {
-    runtime_error(format_text("Subscript value of %d is invalid for %s", index, array->name.c_str()));
-    return 0;
-  }
-  return index;
-}
-
-// The element that a step's subscripts (y, and z for two) select.
-double* element_address(const Step& step) {
-  Symbol* array = step.symbol;
-  std::size_t slot = 0;
-  if (step.target == TG_ELEMENT2) {
-    const std::int32_t i = subscript_index(*step.y, array->dim1, array);
-    const std::int32_t j = subscript_index(*step.z, array->dim2, array);
-    slot = static_cast<std::size_t>(i) * static_cast<std::size_t>(array->dim2) + static_cast<std::size_t>(j);
-  } else {
-    slot = static_cast<std::size_t>(subscript_index(*step.y, array->dim1, array));
-  }
-  // The declaration sizes the storage from the extents; the test only keeps
-  // a symbol without storage from being read outside it.
-  if (slot >= array->elements.size()) return &array->value;
-  return &array->elements[slot];
-}
-
-// The storage an assignment step stores into, its subscripts checked as an
-// element read checks them; null after "Invalid token type for lvalue" when
-// the target is no variable: the step then stores nothing.
-double* lvalue_address(const Step& step) {
-  switch (step.target) {
-    case TG_SCALAR: return step.place;
-    case TG_ELEMENT1:
-    case TG_ELEMENT2: return element_address(step);
-    case TG_INVALID: break;
-  }
-  failed("Invalid token type for lvalue");
-  return nullptr;
-}
-
-void store_model_value(const Step& step, double v) {
-  InterpreterState& state = interpreterState;
-  const Symbol* dependent = step.symbol;
-  state.modelValue = v;
-  state.observedValue = dependent != nullptr ? dependent->value : 0;
-  symbolTable.predicted->value = v;
-  symbolTable.residual->value = dependent != nullptr ? dependent->value - v : v;
-  state.modelExecuted = true;
-}
-
 // Whether a jump may still be made; a spent budget fails the run.
 bool within_budget() {
+  // Every loop of a model passes here, so a model that loops for ever still
+  // reaches a safe point when a signal asks the run to stop.
+  stop_if_interrupted();
   if (instructionBudget < 0) return true;
   if (instructionBudget == 0) {
     interpreterState.error = true;
@@ -166,10 +61,17 @@ bool within_budget() {
   return true;
 }
 
+// The value of an input variable read from its column of the table.
+double table_value(const Symbol* input, std::int32_t observation) {
+  const double* row = observation_row(observation);
+  if (row == nullptr || input->index < 0 || input->index >= symbolTable.inputCount) return 0;
+  return row[input->index];
+}
+
 // One run of the model, as run_model says, in one function so that the run
 // costs one call.
-bool run_program(std::int32_t observation, const double* inputValues, double* modelValueOut,
-                 double* observedValueOut) {
+QARTO_RUN_ALIGNMENT bool run_program(std::int32_t observation, const double* inputValues, double* modelValueOut,
+                                     double* observedValueOut) {
   InterpreterState& state = interpreterState;
   double* target = nullptr;
   double values[MAX_CALL_ARGUMENTS];
@@ -472,8 +374,13 @@ double variable_values_at(const Symbol* a, std::int32_t observation) {
 
 void set_instruction_budget(long long instructions) { instructionBudget = instructions; }
 
+bool within_instruction_budget() { return within_budget(); }
+
+bool instruction_budget_spent() { return instructionBudget == 0; }
+
 void reset_interpreter() {
   reset_interpreter_state();
+  reset_derivative_runs();
   reset_flat_program();
   reset_random();
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "base/interrupt.h"
+#include "base/file_identity.h"
 #include "base/data_request.h"
 #include "base/file_names.h"
 #include "base/memory.h"
@@ -195,6 +197,7 @@ void read_records(const RecordSource& source) {
   long long skippedRecords = 0, firstSkippedLine = 0;
   std::vector<double> row(static_cast<std::size_t>(std::max(v, 0)));
   while (more && next_line(lines, line)) {
+    stop_if_interrupted();
     ++lineNumber;
     const RecordPart part = record_part(line);
     if (part.blank) continue;
@@ -357,6 +360,7 @@ void read_observations(const DataRequest& request) {
     write_report(format_text("Cannot open data file: %s\n", request.fileName.c_str()));
     end_run(STATUS_INPUT);
   }
+  note_run_file(path, "data file");
   source.file = file.get();
   source.kind = "data file";
   source.name = path;

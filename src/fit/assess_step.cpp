@@ -94,7 +94,7 @@ bool singular_converged(RealArray v, double f0) {
 
 // The best trial of the iteration so far becomes the current one again: its
 // F, predictions and length; the caller puts its step back.
-void restore_best(IntegerArray iv, RealArray v, double& rfac1, int& nfc) {
+void restore_best(IntegerArray iv, RealArray v, double& rfac1, std::int64_t& nfc) {
   iv(ivRestore) = 1;
   v(vF) = v(vBestF);
   v(vPredictedReduction) = v(vSavedPredicted);
@@ -106,12 +106,12 @@ void restore_best(IntegerArray iv, RealArray v, double& rfac1, int& nfc) {
 
 // The current trial becomes the best of the iteration.
 void save_best(IntegerArray iv, RealArray v, int p, const double* step, double* savedStep,
-               int nfc) {
+               std::int64_t nfc) {
   v(vBestF) = v(vF);
   iv(ivBestModel) = iv(ivModel);
   copy_vector(p, savedStep, step);
   v(vSavedStepNorm) = v(vStepNorm);
-  iv(ivEvaluationAtBest) = static_cast<std::int16_t>(nfc);
+  iv(ivEvaluationAtBest) = nfc;
   v(vSavedPredicted) = v(vPredictedReduction);
   v(vSavedGradientStep) = v(vGradientStep);
 }
@@ -121,7 +121,7 @@ void save_best(IntegerArray iv, RealArray v, int p, const double* step, double* 
 // assessment asks for another model or, once the models are tried, a
 // smaller radius.
 void no_real_decrease(IntegerArray iv, RealArray v, int p, double* x, const double* x0,
-                      int nfc) {
+                      std::int64_t nfc) {
   if (v(vF) >= v(vF0)) {
     iv(ivBestModel) = iv(ivModel);
     v(vBestF) = v(vF);
@@ -129,7 +129,7 @@ void no_real_decrease(IntegerArray iv, RealArray v, int p, double* x, const doub
     copy_vector(p, x, x0);
     iv(ivRestore) = 1;
   } else {
-    iv(ivEvaluationAtBest) = static_cast<std::int16_t>(nfc);
+    iv(ivEvaluationAtBest) = nfc;
   }
   set_assessment(iv, AssessCode::SwitchOrShrink);
   if (iv(ivStage) >= iv(ivStageLimit)) {
@@ -175,7 +175,7 @@ void assess_step(const double* d, IntegerArray iv, int p, double* step, double* 
     Convergence, AfterLmax0, SingularTest
   };
 
-  int nfc = iv(ivEvaluations);
+  std::int64_t nfc = iv(ivEvaluations);
   iv(ivSwitchedBack) = 0;
   iv(ivRestore) = 0;
   double rfac1 = 1.0;
@@ -244,7 +244,7 @@ void assess_step(const double* d, IntegerArray iv, int p, double* step, double* 
             stage = Stage::TooBig;
             break;
           }
-          iv(ivStage) = static_cast<std::int16_t>(-iv(ivStage));
+          iv(ivStage) = -iv(ivStage);
           stage = resume_stage(plain_assessment(iv));
           break;
         }
@@ -256,7 +256,7 @@ void assess_step(const double* d, IntegerArray iv, int p, double* step, double* 
           stage = Stage::Restore;
           break;
         }
-        iv(ivStage) = static_cast<std::int16_t>(-iv(ivStage));
+        iv(ivStage) = -iv(ivStage);
         iv(ivPlainAssess) = iv(ivAssess);
         stage = Stage::TooBig;
         break;
@@ -314,7 +314,7 @@ void assess_step(const double* d, IntegerArray iv, int p, double* step, double* 
         break;
 
       case Stage::RealDecrease:
-        iv(ivEvaluationAtBest) = static_cast<std::int16_t>(nfc);
+        iv(ivEvaluationAtBest) = nfc;
         rfac1 = 1.0;
         if (goodx) v(vRelativeDx) = reldx1;
         v(vSavedStepNorm) = v(vStepNorm);

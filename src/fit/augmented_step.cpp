@@ -134,7 +134,7 @@ bool near_singular_step(int p, const double* d, const double* dig, const double*
 
 }  // namespace
 
-void augmented_step(const double* d, const double* dig, double* h, std::int16_t& alphaCount,
+void augmented_step(const double* d, const double* dig, double* h, std::int64_t& alphaCount,
                     double* l, int p, double* step, RealArray v, double* w) {
   enum class Stage {
     TryNewton, NewtonKnown, CheckGradient, Bounds, Loop, Solve, Update, Accept, Restart,
@@ -161,7 +161,7 @@ void augmented_step(const double* d, const double* dig, double* h, std::int16_t&
       2.0 * v(vEpslon) / (3.0 * (12.0 * (v(vPhmnfc) + 1.0) + 4.0) * delta * delta);
   const double epso6 = v(vEpslon) / 6.0;
   double oldphi = 0.0;
-  int limit = alphaCount + 50 < INT16_MAX ? alphaCount + 50 : INT16_MAX;
+  std::int64_t limit = alphaCount < kCounterLimit - 50 ? alphaCount + 50 : kCounterLimit;
   bool restart = false;
   bool positiveDefinite = false;
   double lk = 0.0;
@@ -171,7 +171,7 @@ void augmented_step(const double* d, const double* dig, double* h, std::int16_t&
   double phi = 0.0;
   double twopsi = 0.0;
   double delta1 = 0.0;  // upper bound of the smallest eigenvalue of H~ + alpha I
-  std::int16_t irc = 0;
+  std::int64_t irc = 0;
 
   Stage stage;
   if (alphaCount >= 0) {

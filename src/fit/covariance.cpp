@@ -2,6 +2,7 @@
 #include "fit/covariance.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 
 #include "fit/linear_algebra.h"
@@ -16,7 +17,7 @@ void compute_covariance(int& code, const double* /*d*/, IntegerArray iv, double*
   if (iv(ivCovarianceRequest) == 0) return;
 
   assert(1 <= p && p <= n && n <= nn);
-  std::int16_t* pivot = iv.at(ivPivot);
+  std::int64_t* pivot = iv.at(ivPivot);
   double* rd = v.at(iv(ivRDiagonal));
   if (iv(ivLmState) == -1) {
     copy_vector(n, v.at(iv(ivQtResiduals)), r);
@@ -29,22 +30,22 @@ void compute_covariance(int& code, const double* /*d*/, IntegerArray iv, double*
 
   // R into the H area as the packed lower triangle of R^T; invert and form
   // (R^T R)^-1 there, then scatter into the L area in parameter order.
-  const int hessian = std::abs(iv(ivHessian));
+  const std::int64_t hessian = std::abs(iv(ivHessian));
   double* h = v.at(hessian);
   for (int i = 1; i <= p; ++i) {
     double* row = h + packed_index(i, 1);
-    for (int k = 1; k < i; ++k) row[k - 1] = j[static_cast<long>(i - 1) * nn + (k - 1)];
+    for (int k = 1; k < i; ++k) row[k - 1] = j[static_cast<std::int64_t>(i - 1) * nn + (k - 1)];
     row[i - 1] = rd[i - 1];
   }
-  iv(ivHessian) = static_cast<std::int16_t>(-hessian);
+  iv(ivHessian) = -hessian;
   invert_lower(p, h, h);
   lower_transposed_times_lower(p, h, h);
 
   double* lower = v.at(iv(ivLower));
   for (int i = 1; i <= p; ++i) {
-    const int pi = pivot[i - 1];
+    const int pi = static_cast<int>(pivot[i - 1]);
     for (int k = 1; k <= i; ++k) {
-      const int pk = pivot[k - 1];
+      const int pk = static_cast<int>(pivot[k - 1]);
       const long target = pi >= pk ? packed_index(pi, pk) : packed_index(pk, pi);
       lower[target] = h[packed_index(i, k)];
     }

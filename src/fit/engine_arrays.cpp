@@ -29,10 +29,8 @@ int machine_integer(int k) {
   return 0;
 }
 
-long long iv_length_needed(int p) { return 60LL + p; }
+std::int64_t iv_length_needed(std::int64_t p) { return 60 + p; }
 
-long long v_length_needed(int n, int p) {
-  const long long nl = n;
-  const long long pl = p;
-  return 93 + nl * (pl + 3) + pl * (3 * pl + 33) / 2;
+std::int64_t v_length_needed(std::int64_t n, std::int64_t p) {
+  return 93 + n * (p + 3) + p * (3 * p + 33) / 2;
 }

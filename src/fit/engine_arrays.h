@@ -3,11 +3,17 @@
 // NL2SOL (Dennis, Gay & Welsch, "An adaptive nonlinear least-squares
 // algorithm", ACM TOMS 7 (1981) 348-368, and "Algorithm 573: NL2SOL",
 // ACM TOMS 7 (1981) 369-383) keeps every option, counter, intermediate scalar
-// and work vector in two caller-supplied arrays: IV, 16-bit signed integers,
-// and V, doubles.  QARTO keeps that arrangement because the fit driver sets
-// options and reads results by subscript, and because the subscripts and the
-// order in which entries are reused are part of what makes the engine
-// converge where it does.  Subscripts count from 1 throughout the engine.
+// and work vector in two caller-supplied arrays: IV, integers, and V,
+// doubles.  QARTO keeps that arrangement because the fit driver sets options
+// and reads results by subscript, and because the subscripts and the order in
+// which entries are reused are part of what makes the engine converge where
+// it does.  Subscripts count from 1 throughout the engine.
+//
+// IV entries are 64-bit.  Besides flags, switches and small counts they hold
+// V subscripts and the evaluation counter, which grow with N, and V has
+// N(P + 3) entries and more: beyond 2^31 for 100 000 000 observations of 25
+// parameters.  The kernels count the entries of one vector in int, which
+// bounds N and P (kMostResiduals and kMostParameters below).
 //
 // This header names the slots, gives the machine constants (fixed values,
 // never measured from the hardware, so every machine fits alike), the
@@ -22,14 +28,14 @@
 
 // IV seen through 1-based subscripts.  A thin view: the driver owns the storage.
 struct IntegerArray {
-  std::int16_t* base = nullptr;
-  long long length = 0;  // entries; 0 when not known, and then not checked
-  std::int16_t& operator()(int k) const {
+  std::int64_t* base = nullptr;
+  std::int64_t length = 0;  // entries; 0 when not known, and then not checked
+  std::int64_t& operator()(int k) const {
     assert(k >= 1 && (length == 0 || k <= length));
     return base[k - 1];
   }
   // Where entry k starts; one past the end is allowed for an empty area.
-  std::int16_t* at(int k) const {
+  std::int64_t* at(int k) const {
     assert(k >= 1 && (length == 0 || k <= length + 1));
     return base + (k - 1);
   }
@@ -38,12 +44,12 @@ struct IntegerArray {
 // V seen through 1-based subscripts.
 struct RealArray {
   double* base = nullptr;
-  long long length = 0;  // entries; 0 when not known, and then not checked
-  double& operator()(int k) const {
+  std::int64_t length = 0;  // entries; 0 when not known, and then not checked
+  double& operator()(std::int64_t k) const {
     assert(k >= 1 && (length == 0 || k <= length));
     return base[k - 1];
   }
-  double* at(int k) const {
+  double* at(std::int64_t k) const {
     assert(k >= 1 && (length == 0 || k <= length + 1));
     return base + (k - 1);
   }
@@ -180,14 +186,25 @@ double machine_constant(int k);
 // 1 and 2: the print unit 6; 3: 5; otherwise 0.
 int machine_integer(int k);
 
-// Counters in IV stop at the 16-bit range instead of wrapping into wrong values.
-inline void add_to_counter(std::int16_t& counter, int amount) {
-  const int value = counter + amount;
-  counter = static_cast<std::int16_t>(value > INT16_MAX   ? INT16_MAX
-                                      : value < INT16_MIN ? INT16_MIN
-                                                          : value);
+// The largest value an IV counter reaches; it stays there.
+constexpr std::int64_t kCounterLimit = INT64_MAX;
+
+// Counters in IV stop at the ends of their range instead of wrapping into wrong values.
+inline void add_to_counter(std::int64_t& counter, std::int64_t amount) {
+  if (amount > 0 && counter > kCounterLimit - amount) {
+    counter = kCounterLimit;
+  } else if (amount < 0 && counter < INT64_MIN - amount) {
+    counter = INT64_MIN;
+  } else {
+    counter += amount;
+  }
 }
 
+// The most residuals and parameters the engine takes: the kernels count a
+// vector's entries in int, and P(P + 1), twice a packed triangle's, as well.
+constexpr std::int64_t kMostResiduals = INT32_MAX;
+constexpr std::int64_t kMostParameters = 46340;
+
 // Array lengths the engine needs for N residuals and P parameters.
-long long iv_length_needed(int p);
-long long v_length_needed(int n, int p);
+std::int64_t iv_length_needed(std::int64_t p);
+std::int64_t v_length_needed(std::int64_t n, std::int64_t p);

@@ -5,8 +5,8 @@
 // caller for residuals or a Jacobian and says why a fit ended, and the
 // assessment code IV(3) of the latest trial step, which drives the main
 // iteration.  Their values are those of Algorithm 573, because they live in
-// the 16-bit IV array and the assessment's own arithmetic (assessment minus 4
-// is the matching return code) relies on them.  The stop code is what the
+// the IV array and the assessment's own arithmetic (assessment minus 4 is
+// the matching return code) relies on them.  The stop code is what the
 // rest of QARTO makes of a return code: >= 1 converged in some sense, <= -1
 // not.
 #pragma once
@@ -18,7 +18,7 @@
 // IV(1).  On entry: SetDefaults or FreshStart; on a return: a request (1, 2)
 // or the reason the fit ended.  A rejected option leaves its V subscript,
 // FirstBadOption..LastBadOption.
-enum class EngineCode : std::int16_t {
+enum class EngineCode : std::int64_t {
   SetDefaults = 0,                  // entry: store the defaults first
   ComputeResiduals = 1,             // request: R at X
   ComputeJacobian = 2,              // request: J at X
@@ -39,7 +39,7 @@ enum class EngineCode : std::int16_t {
 };
 
 // IV(3) (and IV(13), the assessment apart from convergence).
-enum class AssessCode : std::int16_t {
+enum class AssessCode : std::int64_t {
   SwitchOrShrink = 1,         // switch models or try a smaller step
   SwitchOrAccept = 2,         // switch models or accept
   AcceptTestGradient = 3,     // accept; radius factor from the gradient tests
@@ -70,7 +70,7 @@ enum class StopCode : std::int16_t {
 
 inline EngineCode return_code(IntegerArray iv) { return static_cast<EngineCode>(iv(ivCode)); }
 inline void set_return_code(IntegerArray iv, EngineCode code) {
-  iv(ivCode) = static_cast<std::int16_t>(code);
+  iv(ivCode) = static_cast<std::int64_t>(code);
 }
 
 // The code of a rejected option V(slot).
@@ -81,7 +81,7 @@ inline AssessCode plain_assessment(IntegerArray iv) {
   return static_cast<AssessCode>(iv(ivPlainAssess));
 }
 inline void set_assessment(IntegerArray iv, AssessCode code) {
-  iv(ivAssess) = static_cast<std::int16_t>(code);
+  iv(ivAssess) = static_cast<std::int64_t>(code);
 }
 
 // The assessment codes from X-convergence on end the iteration.
@@ -96,7 +96,7 @@ inline EngineCode kept_convergence(IntegerArray iv) {
   return static_cast<EngineCode>(iv(ivConvergence));
 }
 inline void set_kept_convergence(IntegerArray iv, EngineCode code) {
-  iv(ivConvergence) = static_cast<std::int16_t>(code);
+  iv(ivConvergence) = static_cast<std::int64_t>(code);
 }
 inline bool has_kept_convergence(IntegerArray iv) { return iv(ivConvergence) != 0; }
 inline void clear_kept_convergence(IntegerArray iv) { iv(ivConvergence) = 0; }

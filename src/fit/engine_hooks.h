@@ -6,6 +6,7 @@
 // shows nothing.  Neither is called when IV(21), the print unit, is 0.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "fit/engine_arrays.h"
@@ -13,9 +14,9 @@
 // What the fresh-start check rejected: the sizes, or the option V(slot).
 struct InputDiagnostic {
   bool badSizes = false;
-  int nn = 0;
-  int n = 0;
-  int p = 0;
+  std::int64_t nn = 0;
+  std::int64_t n = 0;
+  std::int64_t p = 0;
   int slot = 0;              // V subscript of the rejected option
   const char* name = "";     // its name, e.g. "RFCTOL"
   double value = 0;

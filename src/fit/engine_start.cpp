@@ -76,11 +76,6 @@ void option_ranges(Range* out) {
   for (int i = 0; i < kOptionCount; ++i) out[i] = ranges[i];
 }
 
-// Where the finite-difference entry puts J, the highest subscript kept in IV.
-long long jacobian_subscript(long long n, long long p) {
-  return 94 + 2 * n + p * (3 * p + 31) / 2 + p + n;
-}
-
 }  // namespace
 
 void set_defaults(IntegerArray iv, RealArray v) {
@@ -92,7 +87,7 @@ void set_defaults(IntegerArray iv, RealArray v) {
   iv(ivIterationLimit) = 150;
   iv(ivSummaryLevel) = 1;
   iv(ivPrintNonDefault) = 1;
-  iv(ivPrintUnit) = static_cast<std::int16_t>(machine_integer(1));
+  iv(ivPrintUnit) = machine_integer(1);
   iv(ivSolutionPrint) = 1;
   iv(ivStatisticsPrint) = 1;
   iv(ivInitialPrint) = 1;
@@ -100,12 +95,11 @@ void set_defaults(IntegerArray iv, RealArray v) {
   option_defaults(v.at(kFirstOption));
 }
 
-void check_inputs(IntegerArray iv, int n, int nn, int p, RealArray v) {
+void check_inputs(IntegerArray iv, std::int64_t n, std::int64_t nn, std::int64_t p, RealArray v) {
   const InputReport& report = engine_hooks().reportInput;
   const bool reporting = iv(ivPrintUnit) != 0 && report;
-  // The work-array subscripts live in 16-bit IV entries: a layout beyond their
-  // range is rejected with the size failure rather than stored wrapped.
-  if (!(nn >= n && n >= p && p >= 1) || jacobian_subscript(n, p) > INT16_MAX) {
+  // Sizes beyond what the kernels count in int are bad sizes like any other.
+  if (!(nn >= n && n >= p && p >= 1) || nn > kMostResiduals || p > kMostParameters) {
     if (reporting) {
       InputDiagnostic diagnostic;
       diagnostic.badSizes = true;
@@ -119,9 +113,9 @@ void check_inputs(IntegerArray iv, int n, int nn, int p, RealArray v) {
   }
   option_defaults(v.at(vDefaultCopy));
   iv(ivScaleUpdateDefault) = 1;
-  iv(ivSeenN) = static_cast<std::int16_t>(n);
-  iv(ivSeenNN) = static_cast<std::int16_t>(nn);
-  iv(ivSeenP) = static_cast<std::int16_t>(p);
+  iv(ivSeenN) = n;
+  iv(ivSeenNN) = nn;
+  iv(ivSeenP) = p;
 
   Range ranges[kOptionCount];
   option_ranges(ranges);

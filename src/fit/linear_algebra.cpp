@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "fit/engine_arrays.h"
 #include "fit/engine_state.h"
@@ -19,8 +20,11 @@ double product_floor() {
   return state.productFloor;
 }
 
-// Element (i,k) of a column-major matrix with leading dimension nn, indices from 1.
-inline long column_index(int nn, int i, int k) { return static_cast<long>(k - 1) * nn + (i - 1); }
+// Element (i,k) of a column-major matrix with leading dimension nn, indices
+// from 1.  J has N P elements, more than an int counts.
+inline std::int64_t column_index(int nn, int i, int k) {
+  return static_cast<std::int64_t>(k - 1) * nn + (i - 1);
+}
 
 }  // namespace
 
@@ -122,7 +126,7 @@ void invert_lower(int n, double* lin, const double* l) {
   }
 }
 
-void cholesky(int firstRow, int n, double* l, const double* a, std::int16_t& irc) {
+void cholesky(int firstRow, int n, double* l, const double* a, std::int64_t& irc) {
   for (int i = firstRow; i <= n; ++i) {
     const long rowI = packed_index(i, 1);
     double td = 0.0;
@@ -137,7 +141,7 @@ void cholesky(int firstRow, int n, double* l, const double* a, std::int16_t& irc
     const double t = a[rowI + i - 1] - td;
     if (t <= 0.0) {
       l[rowI + i - 1] = t;
-      irc = static_cast<std::int16_t>(i);
+      irc = i;
       return;
     }
     l[rowI + i - 1] = std::sqrt(t);
@@ -173,8 +177,8 @@ void symmetric_times_vector(int p, double* y, const double* s, const double* x) 
   }
 }
 
-void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pivot,
-               std::int16_t& ierr, int fixedColumns, double* sum) {
+void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int64_t* pivot,
+               std::int64_t& ierr, int fixedColumns, double* sum) {
   EngineRunState& state = engineRunState;
   if (!state.qrConstantsFetched) {
     state.qrTiny = machine_constant(1);
@@ -189,7 +193,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pi
   ierr = 0;
   for (int j = 1; j <= n; ++j) {
     sum[j - 1] = norm2(m, &at(1, j));
-    pivot[j - 1] = static_cast<std::int16_t>(j);
+    pivot[j - 1] = j;
   }
   const int steps = m < n ? m : n;
   int k = 1;
@@ -204,7 +208,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pi
         }
       }
       if (chosen == 0) {
-        ierr = static_cast<std::int16_t>(k);
+        ierr = k;
         break;
       }
       if (chosen != k) {
@@ -213,7 +217,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pi
           at(i, k) = at(i, chosen);
           at(i, chosen) = t;
         }
-        const std::int16_t pk = pivot[k - 1];
+        const std::int64_t pk = pivot[k - 1];
         pivot[k - 1] = pivot[chosen - 1];
         pivot[chosen - 1] = pk;
         sum[chosen - 1] = sum[k - 1];
@@ -226,7 +230,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pi
       if (t > qrkmax) qrkmax = t;
     }
     if (qrkmax < tiny) {
-      ierr = static_cast<std::int16_t>(-k);
+      ierr = -k;
       break;
     }
     const int len = m - k + 1;
@@ -271,7 +275,7 @@ void apply_householder(int nn, int n, int p, const double* j, double* r, int ier
   }
 }
 
-void r_multiply(int func, const std::int16_t* pivot, const double* j, int nn, int p,
+void r_multiply(int func, const std::int64_t* pivot, const double* j, int nn, int p,
                 const double* rd, const double* x, double* y, double* z) {
   if (p <= 0) return;
   assert(p <= nn && is_permutation(p, pivot));
@@ -296,7 +300,7 @@ void r_multiply(int func, const std::int16_t* pivot, const double* j, int nn, in
 }
 
 void damped_qr_solve(int p, const double* r, const double* qtr, const double* d,
-                     const std::int16_t* pivot, double sqrtAlpha, double* factor, double* res,
+                     const std::int64_t* pivot, double sqrtAlpha, double* factor, double* res,
                      double* row) {
   copy_vector(p * (p + 1) / 2, factor, r);
   copy_vector(p, res, qtr);

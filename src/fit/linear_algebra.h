@@ -37,20 +37,20 @@ void solve_lower_transposed(int n, double* x, const double* l, const double* y);
 void invert_lower(int n, double* lin, const double* l);
 // Rows firstRow..n of L with A = L L^T; l may be a.  irc = 0 on success, else
 // the row whose reduced diagonal t <= 0 (stored in L(irc,irc)).
-void cholesky(int firstRow, int n, double* l, const double* a, std::int16_t& irc);
+void cholesky(int firstRow, int n, double* l, const double* a, std::int64_t& irc);
 // A := lower triangle of L^T L; a may be l.
 void lower_transposed_times_lower(int n, double* a, const double* l);
 // y := S x for packed symmetric S; y must not be x.
 void symmetric_times_vector(int p, double* y, const double* s, const double* x);
 // Householder QR with column pivoting of the m x n matrix qr (leading
 // dimension nn).  alpha receives the diagonal of R, sum is n doubles of scratch.
-void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int16_t* pivot,
-               std::int16_t& ierr, int fixedColumns, double* sum);
+void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int64_t* pivot,
+               std::int64_t& ierr, int fixedColumns, double* sum);
 // r := Q^T r with the reflections of qr_factor (only the valid ones after ierr != 0).
 void apply_householder(int nn, int n, int p, const double* j, double* r, int ierr);
 // func 1: y := R Pi^T x; 2: y := Pi R^T R Pi^T x; 3: y := Pi R^T x.  x may be y;
 // z is p doubles of scratch.
-void r_multiply(int func, const std::int16_t* pivot, const double* j, int nn, int p,
+void r_multiply(int func, const std::int64_t* pivot, const double* j, int nn, int p,
                 const double* rd, const double* x, double* y, double* z);
 // The damped solve of the Levenberg-Marquardt step (More 1978, "The
 // Levenberg-Marquardt algorithm: implementation and theory"): from the
@@ -61,7 +61,7 @@ void r_multiply(int func, const std::int16_t* pivot, const double* j, int nn, in
 // of the rotated right side [qtr; 0], then solves factor^T res = res in
 // place.  row is p doubles of scratch (left with no meaning).
 void damped_qr_solve(int p, const double* r, const double* qtr, const double* d,
-                     const std::int16_t* pivot, double sqrtAlpha, double* factor, double* res,
+                     const std::int64_t* pivot, double sqrtAlpha, double* factor, double* res,
                      double* row);
 // Gerschgorin bounds of the eigenvalues of the packed symmetric h, whose
 // diagonal is given separately in diag (h's own diagonal is not read), each
@@ -81,7 +81,7 @@ inline long packed_index(int i, int j) {
 
 // Whether pivot(1..p) is a permutation of 1..p, as qr_factor leaves it: for
 // the debug build's checks.
-inline bool is_permutation(int p, const std::int16_t* pivot) {
+inline bool is_permutation(int p, const std::int64_t* pivot) {
   for (int i = 0; i < p; ++i) {
     if (pivot[i] < 1 || pivot[i] > p) return false;
     for (int k = 0; k < i; ++k) {

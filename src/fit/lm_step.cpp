@@ -29,7 +29,7 @@ double smaller(double a, double b) { return a < b ? a : b; }
 // the step u of length dst, with L the factor it was solved with.  The
 // rotation scales are all 1, so no rescaling by sqrt(W(i)) is needed.  out
 // may be u.
-double inverse_derivative_norm(int p, const double* d, const std::int16_t* pivot,
+double inverse_derivative_norm(int p, const double* d, const std::int64_t* pivot,
                                const double* l, const double* u, double dst, double* out) {
   for (int i = 1; i <= p; ++i) out[i - 1] = d[pivot[i - 1] - 1] * (u[i - 1] / dst);
   solve_lower(p, out, l, out);
@@ -37,10 +37,10 @@ double inverse_derivative_norm(int p, const double* d, const std::int16_t* pivot
 }
 
 // The step -Pi x of the solution x in res, which becomes D Pi x.
-void unpivot_solution(int p, const double* d, const std::int16_t* pivot, double* res,
+void unpivot_solution(int p, const double* d, const std::int64_t* pivot, double* res,
                       double* step) {
   for (int i = 1; i <= p; ++i) {
-    const int pi = pivot[i - 1];
+    const int pi = static_cast<int>(pivot[i - 1]);
     step[pi - 1] = -res[i - 1];
     res[i - 1] *= d[pi - 1];
   }
@@ -48,8 +48,8 @@ void unpivot_solution(int p, const double* d, const std::int16_t* pivot, double*
 
 }  // namespace
 
-void lm_step(const double* d, const double* g, int ierr, const std::int16_t* pivot,
-             std::int16_t& alphaCount, int p, const double* qtr, const double* r,
+void lm_step(const double* d, const double* g, int ierr, const std::int64_t* pivot,
+             std::int64_t& alphaCount, int p, const double* qtr, const double* r,
              double* step, RealArray v, double* w) {
   enum class Stage { GaussNewton, UpperBound, Loop, Update, Accept, ZeroStep, Restart, Finish };
 
@@ -70,7 +70,7 @@ void lm_step(const double* d, const double* g, int ierr, const std::int16_t* piv
   double lk = 0.0;
   double uk = 0.0;
   // Capped so that the saturating count can still reach it.
-  int limit = alphaCount + 12 < INT16_MAX ? alphaCount + 12 : INT16_MAX;
+  std::int64_t limit = alphaCount < kCounterLimit - 12 ? alphaCount + 12 : kCounterLimit;
   double alpha = 0.0;
   double dst = 0.0;
   double phi = 0.0;

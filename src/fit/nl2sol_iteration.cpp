@@ -22,9 +22,7 @@
 
 namespace {
 
-std::int16_t negative_of(std::int16_t subscript) {
-  return static_cast<std::int16_t>(-std::abs(static_cast<int>(subscript)));
-}
+std::int64_t negative_of(std::int64_t subscript) { return -std::abs(subscript); }
 
 // The vectors laid out in V on a fresh start, found through their IV subscripts.
 struct Layout {
@@ -43,7 +41,7 @@ struct Layout {
   double* h;
   double* w;
   double* l;
-  std::int16_t* pivot;
+  std::int64_t* pivot;
 };
 
 Layout layout_of(IntegerArray iv, RealArray v, int p) {
@@ -60,7 +58,7 @@ Layout layout_of(IntegerArray iv, RealArray v, int p) {
   lay.rDiagonal = v.at(iv(ivRDiagonal));
   lay.savedResiduals = v.at(iv(ivSavedResiduals));
   lay.qtResiduals = v.at(iv(ivQtResiduals));
-  lay.h = v.at(std::abs(static_cast<int>(iv(ivHessian))));
+  lay.h = v.at(std::abs(iv(ivHessian)));
   lay.w = v.at(iv(ivWork));
   lay.l = v.at(iv(ivLower));
   lay.pivot = iv.at(ivPivot);
@@ -68,11 +66,11 @@ Layout layout_of(IntegerArray iv, RealArray v, int p) {
 }
 
 // Returns the first subscript after the laid-out vectors.
-int fresh_layout(IntegerArray iv, int n, int p) {
+std::int64_t fresh_layout(IntegerArray iv, int n, int p) {
   const int pp = p * (p + 1) / 2;
-  int next = vColumnTolerance + 2 * p;
+  std::int64_t next = vColumnTolerance + 2 * p;
   auto place = [&](IvSlot slot, int length) {
-    iv(slot) = static_cast<std::int16_t>(next);
+    iv(slot) = next;
     next += length;
   };
   place(ivSecant, pp);
@@ -92,7 +90,7 @@ int fresh_layout(IntegerArray iv, int n, int p) {
 }
 
 inline const double* column(const double* j, int nn, int k) {
-  return j + static_cast<long>(k - 1) * nn;
+  return j + static_cast<std::int64_t>(k - 1) * nn;
 }
 
 // R of the QR factorisation into H as the packed lower triangle of R^T.
@@ -120,10 +118,10 @@ void augmented_hessian(const Layout& lay, IntegerArray iv, const double* d, cons
   }
   const double* rd = lay.rDiagonal;
   for (int i = 1; i <= p; ++i) {
-    const int pi = lay.pivot[i - 1];
+    const int pi = static_cast<int>(lay.pivot[i - 1]);
     const double* ri = column(j, nn, i);  // R(1..i-1, i)
     for (int k = 1; k <= i; ++k) {
-      const int pk = lay.pivot[k - 1];
+      const int pk = static_cast<int>(lay.pivot[k - 1]);
       double t;
       if (k == i) {
         t = rd[i - 1] * rd[i - 1] + dot_product(i - 1, ri, ri);
@@ -155,7 +153,7 @@ void start_fresh(double* d, IntegerArray iv, int n, int p, RealArray v) {
   iv(ivCovarianceGradients) = 0;
   iv(ivLmState) = -1;
   iv(ivRadiusChanges) = 0;
-  const int end = fresh_layout(iv, n, p);
+  const std::int64_t end = fresh_layout(iv, n, p);
   // When V's length is known, D and everything after it lie beyond the
   // laid-out vectors, within V.
   assert(v.length == 0 || (end <= v.length + 1 && !std::less<const double*>{}(d, v.at(end))));
@@ -167,8 +165,7 @@ void start_fresh(double* d, IntegerArray iv, int n, int p, RealArray v) {
   v(vPreviousRadius) = 0.0;
   v(vAlpha) = 0.0;
   v(vRadius) = v(vLmax0) / (1.0 + v(vPhmxfc));
-  iv(ivModel) = static_cast<std::int16_t>(iv(ivInitialSecant) == 2 ? kAugmentedModel
-                                                                   : kGaussNewtonModel);
+  iv(ivModel) = iv(ivInitialSecant) == 2 ? kAugmentedModel : kGaussNewtonModel;
   // The first iteration has no earlier best model: take the starting one,
   // so nothing left in IV from before this fit can steer the assessment.
   iv(ivBestModel) = iv(ivModel);
@@ -199,8 +196,8 @@ void take_gradient(const Layout& lay, double* d, IntegerArray iv, const double* 
 // A new iteration from X: after the first, the radius is the last accepted
 // step measured with the new D times the radius factor.
 void begin_iteration(const Layout& lay, const double* d, IntegerArray iv, int p, RealArray v,
-                     const double* x, int previous) {
-  iv(ivIterations) = static_cast<std::int16_t>(previous + 1);
+                     const double* x, std::int64_t previous) {
+  iv(ivIterations) = previous + 1;
   if (previous > 0) {
     for (int i = 0; i < p; ++i) lay.step[i] *= d[i];
     v(vRadius) = v(vRadiusFactor) * norm2(p, lay.step);
@@ -216,7 +213,7 @@ void begin_iteration(const Layout& lay, const double* d, IntegerArray iv, int p,
 // H holds the other model's data (IV(44) <= 0): it is built anew for this one.
 bool hessian_stale(IntegerArray iv) {
   if (iv(ivHessian) > 0) return false;
-  iv(ivHessian) = static_cast<std::int16_t>(std::abs(static_cast<int>(iv(ivHessian))));
+  iv(ivHessian) = std::abs(iv(ivHessian));
   return true;
 }
 
@@ -251,7 +248,7 @@ bool other_model_predicts_better(const Layout& lay, RealArray v, int p, int mode
 }
 
 void switch_model(IntegerArray iv) {
-  iv(ivModel) = static_cast<std::int16_t>(other_model(iv(ivModel)));
+  iv(ivModel) = other_model(static_cast<int>(iv(ivModel)));
   if (iv(ivModel) == kGaussNewtonModel) iv(ivAugmentedState) = -1;
   if (iv(ivModel) == kAugmentedModel && iv(ivLmState) > 0) iv(ivLmState) = 0;
 }
@@ -328,7 +325,7 @@ void finish_converged(double* d, IntegerArray iv, double* j, int n, int nn, int 
     iv(ivPhase) = 0;
     int code = 0;
     compute_covariance(code, d, iv, j, n, nn, p, r, v, x);
-    iv(ivPhase) = static_cast<std::int16_t>(iv(ivIterations) == 0 ? -1 : 0);
+    iv(ivPhase) = iv(ivIterations) == 0 ? -1 : 0;
   }
   set_return_code(iv, kept_convergence(iv));
   clear_kept_convergence(iv);
@@ -369,7 +366,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
 
   assert(iv(ivSeenN) == n && iv(ivSeenNN) == nn && iv(ivSeenP) == p);
   Layout lay = layout_of(iv, v, p);
-  int model = iv(ivModel);  // the model that produced the step being assessed
+  int model = static_cast<int>(iv(ivModel));  // the model that produced the step being assessed
 
   for (;;) {
     switch (stage) {
@@ -403,7 +400,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
 
       case Stage::Loop: {
         iteration_summary(d, iv, p, v, x);
-        const int k = iv(ivIterations);
+        const std::int64_t k = iv(ivIterations);
         if (k >= iv(ivIterationLimit)) {
           set_return_code(iv, EngineCode::IterationLimit);
           stage = Stage::Finish;
@@ -430,7 +427,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         break;
 
       case Stage::ComputeStep:
-        model = iv(ivModel);
+        model = static_cast<int>(iv(ivModel));
         compute_step(lay, d, iv, j, n, nn, p, v);
         if (assessment(iv) == AssessCode::RecomputeLmax0) {
           stage = Stage::Assess;
@@ -447,7 +444,7 @@ void iterate(double* d, IntegerArray iv, double* j, int n, int nn, int p, double
         if (iv(ivSwitchedBack) != 0) restore_model_data(iv, v);
         if (iv(ivRestore) != 0) copy_vector(n, r, lay.savedResiduals);
         const AssessCode code = assessment(iv);
-        model = iv(ivModel);
+        model = static_cast<int>(iv(ivModel));
         const bool improved = v(vF) < v(vF0);
         bool accept = false;
         if (code == AssessCode::Recompute) {

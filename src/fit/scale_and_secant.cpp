@@ -6,6 +6,7 @@
 // 1978) and keeps S, its approximation of the second-order part of the
 // Hessian, by a sized symmetric secant update.
 #include <cmath>
+#include <cstdint>
 
 #include "fit/linear_algebra.h"
 #include "fit/nl2sol_iteration.h"
@@ -13,14 +14,14 @@
 namespace {
 
 inline const double* column(const double* j, int nn, int k) {
-  return j + static_cast<long>(k - 1) * nn;
+  return j + static_cast<std::int64_t>(k - 1) * nn;
 }
 
 }  // namespace
 
 void update_scale(double* d, IntegerArray iv, const double* j, int n, int nn, int p,
                   RealArray v) {
-  const int kind = iv(ivScaleUpdate);
+  const std::int64_t kind = iv(ivScaleUpdate);
   if (!(kind == 1 || (kind > 1 && iv(ivIterations) == 0))) return;
   const double* jtol = v.at(vColumnTolerance);
   const double* d0 = v.at(vColumnTolerance + p);

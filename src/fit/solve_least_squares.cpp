@@ -1,4 +1,5 @@
-// solve_least_squares.cpp - the finite-difference entry of the engine.
+// solve_least_squares.cpp - the entry of the engine: its requests answered
+// by the residual routine and by forward differences or the caller's Jacobian.
 #include "fit/solve_least_squares.h"
 
 #include <cassert>
@@ -24,17 +25,17 @@ double step_floor() {
 
 // Forward differences at x into J, column by column; false (with IV(1) = 15
 // and the final summary) when some column cannot be computed.
-bool difference_jacobian(std::int16_t n, std::int16_t p, double* x,
+bool difference_jacobian(std::int64_t n, std::int64_t p, double* x,
                          const ResidualRoutine& residuals, IntegerArray iv, RealArray v,
                          const double* d, const double* r, double* j) {
   for (int k = 1; k <= p; ++k) {
-    double* column = j + static_cast<long>(k - 1) * n;
+    double* column = j + (k - 1) * n;
     const double xk = x[k - 1];
     const double reach = std::fabs(xk) > 1.0 / d[k - 1] ? std::fabs(xk) : 1.0 / d[k - 1];
     double h = v(vDltfdj) * reach;
     for (;;) {
       x[k - 1] = xk + h;
-      std::int16_t nf = iv(ivEvaluationAtBest);
+      std::int64_t nf = iv(ivEvaluationAtBest);
       residuals(n, p, x, nf, column);
       if (nf != 0) break;
       h = -0.5 * h;
@@ -50,48 +51,65 @@ bool difference_jacobian(std::int16_t n, std::int16_t p, double* x,
   return true;
 }
 
+// The caller's Jacobian at x into J; false (with IV(1) = 15 and the final
+// summary, as for a failed difference) when it cannot be computed.
+bool supplied_jacobian(std::int64_t n, std::int64_t p, double* x, const JacobianRoutine& jacobian,
+                       IntegerArray iv, RealArray v, const double* d, double* j) {
+  std::int64_t nf = iv(ivEvaluationAtBest);
+  jacobian(n, p, x, nf, j);
+  if (nf != 0) return true;
+  set_return_code(iv, EngineCode::JacobianFailed);
+  iteration_summary(d, iv, p, v, x);
+  return false;
+}
+
 }  // namespace
 
-void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
-                         const ResidualRoutine& residuals, std::int16_t* ivBase, double* vBase) {
+void solve_least_squares(std::int64_t n, std::int64_t p, double* x,
+                         const ResidualRoutine& residuals, std::int64_t* ivBase, double* vBase,
+                         const JacobianRoutine& jacobian) {
   IntegerArray iv{ivBase};
   RealArray v{vBase};
   if (return_code(iv) == EngineCode::SetDefaults) set_defaults(iv, v);
-  // Counts the layout cannot hold are rejected (by the input check, with its
+  // Sizes the engine cannot take are rejected (by the input check, with its
   // diagnostic) before anything is placed or evaluated.
-  const long long pl = p;
-  const long long dStart = 94 + 2LL * n + pl * (3 * pl + 31) / 2;
-  if (p < 1 || n < p || dStart + p + n > INT16_MAX) {
+  if (p < 1 || n < p || n > kMostResiduals || p > kMostParameters) {
     check_inputs(iv, n, n, p, v);
     return;
   }
+  // N and P now fit the int counts of the kernels.
+  const std::int64_t dStart = 94 + 2 * n + p * (3 * p + 31) / 2;
   // From here on the engine keeps to the lengths its layout asks for, and D,
   // R and J fill V to its last entry.
   iv.length = iv_length_needed(p);
   v.length = v_length_needed(n, p);
-  assert(dStart + p + n + static_cast<long long>(n) * p - 1 == v.length);
-  iv(ivScale) = static_cast<std::int16_t>(dStart);
-  iv(ivResiduals) = static_cast<std::int16_t>(dStart + p);
-  iv(ivJacobian) = static_cast<std::int16_t>(dStart + p + n);
+  assert(dStart + p + n + n * p - 1 == v.length);
+  iv(ivScale) = dStart;
+  iv(ivResiduals) = dStart + p;
+  iv(ivJacobian) = dStart + p + n;
   double* d = v.at(iv(ivScale));
   double* r = v.at(iv(ivResiduals));
   double* j = v.at(iv(ivJacobian));
 
-  const int request = iv(ivCovarianceRequest);
-  iv(ivCovarianceRequest) = static_cast<std::int16_t>(request > 0 ? -request : request);
+  const std::int64_t request = iv(ivCovarianceRequest);
+  iv(ivCovarianceRequest) = request > 0 ? -request : request;
   iv(ivEvaluations) = 1;
   iv(ivEvaluationAtBest) = 1;
   if (iv(ivScaleUpdate) > 0) fill_vector(p, d, 1.0);
   if (v(vDinit) > 0.0) fill_vector(p, d, v(vDinit));
 
-  std::int16_t nf = iv(ivEvaluations);
+  std::int64_t nf = iv(ivEvaluations);
   residuals(n, p, x, nf, r);
   if (nf == 0) {
     set_return_code(iv, EngineCode::StartNotComputable);
     iteration_summary(d, iv, p, v, x);
     return;
   }
-  if (!difference_jacobian(n, p, x, residuals, iv, v, d, r, j)) return;
+  const auto take_jacobian = [&] {
+    return jacobian ? supplied_jacobian(n, p, x, jacobian, iv, v, d, j)
+                    : difference_jacobian(n, p, x, residuals, iv, v, d, r, j);
+  };
+  if (!take_jacobian()) return;
 
   for (;;) {
     iterate(d, iv, j, n, n, p, r, v, x);
@@ -100,7 +118,7 @@ void solve_least_squares(std::int16_t n, std::int16_t p, double* x,
       residuals(n, p, x, nf, r);
       if (nf == 0) iv(ivTooBig) = 1;
     } else if (return_code(iv) == EngineCode::ComputeJacobian) {
-      if (!difference_jacobian(n, p, x, residuals, iv, v, d, r, j)) return;
+      if (!take_jacobian()) return;
     } else {
       return;
     }

@@ -29,14 +29,14 @@
 // alpha iterations (0 = Gauss-Newton step); qtr: first P entries of Q^T r;
 // r: the packed lower triangle of R^T (row i holds column i of R);
 // w: P(P+5)/2 + 4 doubles kept between a call and its restarts.
-void lm_step(const double* d, const double* g, int ierr, const std::int16_t* pivot,
-             std::int16_t& alphaCount, int p, const double* qtr, const double* r,
+void lm_step(const double* d, const double* g, int ierr, const std::int64_t* pivot,
+             std::int64_t& alphaCount, int p, const double* qtr, const double* r,
              double* step, RealArray v, double* w);
 
 // dig: D^-1 G; h: D^-1 (J^T J + S) D^-1 packed (its diagonal is used as work
 // space and restored); alphaCount: IV(35); l: packed work triangle for the
 // Cholesky factors; w: 4P + 7 doubles.  l and w carry a restart's data.
-void augmented_step(const double* d, const double* dig, double* h, std::int16_t& alphaCount,
+void augmented_step(const double* d, const double* dig, double* h, std::int64_t& alphaCount,
                     double* l, int p, double* step, RealArray v, double* w);
 
 // An over-estimate of the smallest singular value of the packed lower

@@ -9,6 +9,7 @@
 
 #include "lang/source_reader.h"
 #include "platform/number_format.h"
+#include "base/file_identity.h"
 #include "base/file_names.h"
 #include "base/messages.h"
 #include "base/run_state.h"
@@ -52,9 +53,10 @@ constexpr KeywordEntry KEYWORDS[] = {
     {"yvar2", KW_YVAR2},             {"connect", KW_CONNECT},
     {"connect2", KW_CONNECT2},       {"nomark", KW_NOMARK},
     {"nomark2", KW_NOMARK2},         {"dataskip", KW_DATASKIP},
+    {"derivative", KW_DERIVATIVES},  {"derivatives", KW_DERIVATIVES},
     {"results", KW_RESULTS},
 };
-static_assert(sizeof(KEYWORDS) / sizeof(KEYWORDS[0]) == 59);
+static_assert(sizeof(KEYWORDS) / sizeof(KEYWORDS[0]) == 61);
 
 // Character classes in plain ASCII: bytes from 128 up are never letters,
 // whatever the locale says.
@@ -427,6 +429,7 @@ void open_include(const Token& keyword) {
     note_exit_status(STATUS_INPUT);
     return;
   }
+  note_run_file(found, "include file");
   begin_include(file, found);
 }
 

@@ -84,6 +84,20 @@ void compile_angletype(TokenPtr keyword) {
   expect_semicolon(keyword.get());
 }
 
+void compile_derivatives(TokenPtr keyword) {
+  skip_optional(TK_ASSIGN);
+  TokenPtr name = next_token();
+  if (name->kind != TK_IDENTIFIER) return refuse(std::move(name), "Syntax error");
+  if (same_word(name->text, "EXACT")) {
+    runSettings.exactDerivatives = true;
+  } else if (same_word(name->text, "NUMERIC")) {
+    runSettings.exactDerivatives = false;
+  } else {
+    token_error(name.get(), "Derivatives must be EXACT or NUMERIC");
+  }
+  expect_semicolon(keyword.get());
+}
+
 void compile_confidence(TokenPtr keyword) {
   skip_optional(TK_ASSIGN);
   TokenPtr token = next_token();
@@ -183,7 +197,7 @@ void compile_iterations(TokenPtr keyword) {
     token_error(number.get(), "The number of iterations must be at least 2");
     runSettings.maxIterations = 2;
   } else if (!(v < 32768)) {
-    // The engine holds the limit in 16 bits.
+    // ITERATIONS keeps its bound of 32767 although the engine counts further.
     token_error(number.get(), "The number of iterations must be at most 32767");
     runSettings.maxIterations = 32767;
   } else {

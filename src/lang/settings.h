@@ -14,6 +14,7 @@ void compile_constrain(TokenPtr keyword);
 void compile_correlate(TokenPtr keyword);
 void compile_covariance(TokenPtr keyword);
 void compile_dataskip(TokenPtr keyword);
+void compile_derivatives(TokenPtr keyword);
 void compile_iterations(TokenPtr keyword);
 void compile_noecho(TokenPtr keyword);
 void compile_presolution(TokenPtr keyword);

@@ -283,6 +283,7 @@ constexpr StatementEntry STATEMENTS[] = {
     {KW_CORRELATE, compile_correlate},
     {KW_COVARIANCE, compile_covariance},
     {KW_DATASKIP, compile_dataskip},
+    {KW_DERIVATIVES, compile_derivatives},
     {KW_ITERATIONS, compile_iterations},
     {KW_NOECHO, compile_noecho},
     {KW_PRESOLUTION, compile_presolution},

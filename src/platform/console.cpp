@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -39,8 +42,18 @@ void wait_for_key() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
-  unsigned char key = 0;
-  while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  // A signal asking the run to stop ends the wait too: poll, unlike read,
+  // is never restarted after a handler, and its timeout covers a signal
+  // that comes between the look at the flag and the poll.
+  pollfd keyboard{STDIN_FILENO, POLLIN, 0};
+  while (interruptSignal == 0) {
+    const int ready = ::poll(&keyboard, 1, 200);
+    if (ready > 0) {
+      unsigned char key = 0;
+      if (read(STDIN_FILENO, &key, 1) >= 0 || errno != EINTR) break;
+    } else if (ready < 0 && errno != EINTR) {
+      break;
+    }
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/number_format.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -198,10 +199,7 @@ bool GraphicsScreen::end_page(const std::string& path) {
   picture += body;
   picture += "</svg>\n";
   body.clear();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(picture.data(), 1, picture.size(), file) == picture.size();
-  return std::fclose(file) == 0 && written;
+  return write_file_whole(path, picture, nullptr);
 }
 
 void GraphicsScreen::set_window(double left, double bottom, double right, double top) {

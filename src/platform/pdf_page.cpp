@@ -12,6 +12,7 @@
 
 #include "platform/helvetica_metrics.h"
 #include "platform/number_format.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -153,10 +154,7 @@ bool PdfPage::end_page(const std::string& path) {
   stream += "Q\n";
   const std::string file = pdf_file(width * points, height * points, stream);
   reset();
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-  return std::fclose(out) == 0 && written;
+  return write_file_whole(path, file, nullptr);
 }
 
 void PdfPage::reset() { *this = PdfPage{}; }

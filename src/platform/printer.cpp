@@ -7,6 +7,7 @@
 
 #include "platform/helvetica_metrics.h"
 #include "platform/number_format.h"
+#include "platform/output_file.h"
 
 namespace {
 
@@ -123,10 +124,7 @@ bool PrintedPage::end_page(const std::string& path) {
   text += body;
   text += "showpage\n%%EOF\n";
   reset();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && written;
+  return write_file_whole(path, text, nullptr);
 }
 
 void PrintedPage::reset() { *this = PrintedPage{}; }

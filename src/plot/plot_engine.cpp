@@ -10,6 +10,8 @@
 
 #include "exec/interpreter.h"
 #include "exec/observations.h"
+#include "base/file_identity.h"
+#include "base/interrupt.h"
 #include "base/run_settings.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -205,11 +207,19 @@ void begin_printed_page() {
 // waits for.
 bool write_page(PageDevice& device, bool prompt = false) {
   const std::string path = plot_file_name(runState.listingPath, plotNumber, device.file_extension());
+  const std::string other = run_file_collision(path, "plot file");
+  if (!other.empty()) {
+    device.end_page("");  // only to close the page: an empty name is never written
+    write_report(format_text("Error: unable to write plot file: %s, the same file as the %s\n", path.c_str(), other.c_str()));
+    note_exit_status(STATUS_OUTPUT_FAILED);
+    return false;
+  }
   if (!device.end_page(path)) {
     write_screen_note(format_text("Unable to write plot file %s\n", path.c_str()));
     note_exit_status(STATUS_OUTPUT_FAILED);
     return false;
   }
+  note_run_file(path, "plot file");
   write_screen_note(format_text(prompt ? "Plot written to %s; press a key to continue.\n" : "Plot written to %s\n",
                                 path.c_str()));
   return true;
@@ -276,7 +286,11 @@ TickFormat tick_format(const double* values, int count) {
     result.width = CW;
     return result;
   }
-  result.tiny = std::fabs(values[count - 1] - values[0]) * 0.0001;
+  // Below a ten-thousandth of the span a label reads 0.  A span wider than
+  // the largest double is taken in halves, so that the threshold stays
+  // finite and every label still shows its tick's value.
+  const double span = std::fabs(values[count - 1] - values[0]);
+  result.tiny = std::isfinite(span) ? span * 0.0001 : std::fabs(values[count - 1] / 2 - values[0] / 2) * 0.0002;
   std::vector<std::string> texts;
   bool exponent = false;
   for (int k = 0; k < count; ++k) {
@@ -453,7 +467,10 @@ void finish_plot(const PlotRequest& request) {
   // The wait is for looking at the picture, so the picture is written first;
   // without a file there is nothing to look at and nothing to wait for.
   const bool wait = !request.noPause && key_wait_possible();
-  if (write_page(screen, wait) && wait) wait_for_key();
+  if (write_page(screen, wait) && wait) {
+    wait_for_key();
+    stop_if_interrupted();
+  }
   plotSurfaces.clear();
 }
 

@@ -2,6 +2,8 @@
 // when it finds none.
 #include "plot/plot_fonts.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -17,6 +19,8 @@
 
 namespace {
 
+constexpr off_t MAX_FONT_FILE_BYTES = 1024 * 1024;
+
 // ../share/qarto from the directory of the running executable, so that an
 // installed copy moved to another prefix keeps its own font file; empty
 // where the executable cannot be named.
@@ -29,6 +33,14 @@ std::string beside_executable() {
 
 std::string in_directory(const std::string& directory) {
   return directory + (directory.back() == '/' ? "" : "/") + "QARTO.FON";
+}
+
+// The font file is an input like any other: a regular file, so that a
+// device (/dev/zero) or a FIFO is never read for ever, and of a size a font
+// can have.
+bool font_file_acceptable(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MAX_FONT_FILE_BYTES;
 }
 
 }  // namespace
@@ -72,7 +84,7 @@ bool load_screen_fonts(GraphicsScreen& screen) {
   for (const Place& place : places) {
     std::error_code error;
     if (!place.named && !std::filesystem::exists(place.path, error)) continue;
-    if (screen.load_fonts(place.path) > 0) {
+    if (font_file_acceptable(place.path) && screen.load_fonts(place.path) > 0) {
       used = place.path;
       break;
     }

@@ -2,6 +2,7 @@
 #include "report/final_results.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "exec/observations.h"
@@ -94,7 +95,7 @@ void print_parameter_table(bool wide) {
 }  // namespace
 
 void print_covariance_warning() {
-  const std::int16_t status = fitOutcome.covarianceStatus;
+  const std::int64_t status = fitOutcome.covarianceStatus;
   if (status >= 0) return;
   std::string text;
   if (status == -1) {
@@ -173,6 +174,7 @@ void print_final_results(StopCode stop) {
       format_text("Maximum allowed number of iterations = %ld\n", static_cast<long>(runSettings.maxIterations)));
   write_listing_text(format_text("Convergence tolerance factor = %12.6lE\n", runSettings.tolerance));
   write_stop_reason(stop);
+  if (runSettings.exactDerivatives) write_listing_text("Derivatives: exact\n");
   if (regression && results && stats.allOnOneSide) {
     write_listing_text("Warning: All data points are on one side of the curve.\n"
                        "This indicates the model does not fit the data well.\n");
@@ -221,9 +223,11 @@ void print_final_results(StopCode stop) {
 }
 
 void print_written_files(bool outputWritten) {
-  if (!runState.screenEcho) return;
+  // The closing notes reach the screen whatever the echo setting; the
+  // listing is said to be written only once its text has left the buffer,
+  // so a full disk is never reported after a claim of success.
   std::string note;
-  if (runState.listing != nullptr) {
+  if (runState.listing != nullptr && std::fflush(runState.listing) == 0 && std::ferror(runState.listing) == 0) {
     note += format_text("QARTO analysis listing has been written to %s\n", runState.listingPath.c_str());
   }
   // A file that could not be written whole was reported instead.

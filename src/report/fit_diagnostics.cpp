@@ -60,11 +60,7 @@ void compute_observation_diagnostics() {
   for (std::vector<double>& column : diagnostics.values) column.assign(rows, NOT_A_NUMBER);
   if (!fitBasis.available || computation.predictedValues == nullptr || computation.observedValues == nullptr) return;
   std::vector<double> jacobian;
-  const ModelRun run = [](std::int32_t i, double& value) {
-    if (i == 0) reset_work_values();
-    return run_model(i, nullptr, &value, nullptr);
-  };
-  model_jacobian(n, computation.predictedValues, run, jacobian);
+  observation_jacobian(computation.predictedValues, jacobian);
   const double s2 = fitBasis.residualVariance;
   const double s = std::sqrt(s2);
   for (std::size_t i = 0; i < rows; ++i) {

@@ -6,8 +6,9 @@
 
 std::string input_diagnostic_text(const InputDiagnostic& diagnostic) {
   if (diagnostic.badSizes) {
-    return format_text("\n///// BAD NN, N, OR P... NN =%5d, N =%5d, P =%5d\n", diagnostic.nn,
-                       diagnostic.n, diagnostic.p);
+    return format_text("\n///// BAD NN, N, OR P... NN =%5lld, N =%5lld, P =%5lld\n",
+                       static_cast<long long>(diagnostic.nn), static_cast<long long>(diagnostic.n),
+                       static_cast<long long>(diagnostic.p));
   }
   // The option's name is padded with dots to ten characters.
   std::string name = diagnostic.name;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "base/run_settings.h"
+#include "exec/derivative_run.h"
+#include "exec/interpreter.h"
+#include "exec/observations.h"
 #include "lang/symbols.h"
 
 namespace {
@@ -37,7 +41,7 @@ void keep_difference_scale(const double* scale, int p, double relativeStep) {
 
 void reset_difference_scale() { differenceScale = DifferenceScale{}; }
 
-const char* derivative_kind() { return "numeric"; }
+const char* derivative_kind() { return runSettings.exactDerivatives ? "exact" : "numeric"; }
 
 void model_jacobian(std::int32_t count, const double* base, const ModelRun& run, std::vector<double>& jacobian) {
   const int p = symbolTable.parameterCount;
@@ -67,5 +71,33 @@ void model_jacobian(std::int32_t count, const double* base, const ModelRun& run,
       h = -0.5 * h;
     }
     parameter->value = x;
+  }
+}
+
+void observation_jacobian(const double* base, std::vector<double>& jacobian) {
+  const std::int32_t n = observationTable.count;
+  if (!runSettings.exactDerivatives) {
+    const ModelRun run = [](std::int32_t i, double& value) {
+      if (i == 0) reset_work_values();
+      return run_model(i, nullptr, &value, nullptr);
+    };
+    return model_jacobian(n, base, run, jacobian);
+  }
+  const std::size_t rows = n > 0 ? static_cast<std::size_t>(n) : 0;
+  const std::size_t p = static_cast<std::size_t>(symbolTable.parameterCount);
+  jacobian.assign(rows * p, std::numeric_limits<double>::quiet_NaN());
+  // Every parameter moves here: the gradient is the model's, whatever bound held it in the fit.
+  bool held[MAX_PARAMETERS] = {};
+  prepare_derivative_runs();
+  seed_parameter_derivatives(held);
+  reset_work_values();
+  reset_work_derivatives();
+  std::vector<double> observedDerivatives(p);
+  for (std::size_t i = 0; i < rows; ++i) {
+    double value = 0, observed = 0;
+    if (!run_model_with_derivatives(static_cast<std::int32_t>(i), &value, &observed, &jacobian[i * p],
+                                    observedDerivatives.data())) {
+      for (std::size_t k = 0; k < p; ++k) jacobian[i * p + k] = std::numeric_limits<double>::quiet_NaN();
+    }
   }
 }

@@ -16,7 +16,9 @@
 #include "platform/number_format.h"
 #include "report/fit_diagnostics.h"
 #include "base/computation_arrays.h"
+#include "base/file_identity.h"
 #include "base/file_names.h"
+#include "platform/output_file.h"
 #include "base/messages.h"
 #include "base/run_state.h"
 
@@ -90,53 +92,55 @@ std::string output_file_text(double value) {
 
 namespace {
 
-// Writes the whole text; false when the file refused any of it.
-bool write_all(std::FILE* file, const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+// An output that is one of the run's own files is refused before anything
+// is written: the analysis, its data or another output would be lost.
+// True when the name is free for this output.
+bool refuse_collision(const char* what, const std::string& name) {
+  const std::string other = run_file_collision(name, what);
+  if (other.empty()) return true;
+  write_report(format_text("Error: unable to write %s: %s, the same file as the %s\n", what, name.c_str(), other.c_str()));
+  note_exit_status(STATUS_OUTPUT_FAILED);
+  return false;
 }
 
-// Closes the file; a write that failed, or a close that fails (the last
-// buffered text is written then), is reported like a file that would not
-// open.  True when the whole text reached the file.
-bool close_file(std::FILE* file, bool written, const char* what, const std::string& name) {
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    write_listing_text(format_text("Error: unable to write %s: %s\n", what, name.c_str()));
-    note_exit_status(STATUS_OUTPUT_FAILED);
+// Writes the file whole; a file that would not open and one that refused
+// some of its text are reported on the screen and in the listing whatever
+// the echo setting.  True when the whole text reached the file.
+bool write_whole(const char* what, const std::string& name, const std::string& text) {
+  const FileWrite result = write_output_file(name, text);
+  if (result == FileWrite::Written) {
+    note_run_file(name, what);
+    return true;
   }
-  return written && closed;
+  write_report(format_text(result == FileWrite::NotOpened ? "Error: unable to open %s: %s\n" : "Error: unable to write %s: %s\n",
+                           what, name.c_str()));
+  note_exit_status(STATUS_OUTPUT_FAILED);
+  return false;
 }
 
 }  // namespace
 
+bool write_results_text(const char* what, const std::string& name, const std::string& text) {
+  return refuse_collision(what, name) && write_whole(what, name, text);
+}
+
 bool write_parameter_file() {
   const std::string name = with_default_extension(runSettings.parameterOutput.path, "PAR");
-  std::FILE* file = std::fopen(name.c_str(), "w");
-  if (file == nullptr) {
-    write_listing_text(format_text("Error: unable to open parameter output file: %s\n", name.c_str()));
-    note_exit_status(STATUS_OUTPUT_FAILED);
-    return false;
-  }
-  bool written = true;
-  for (int k = 0; k < symbolTable.parameterCount && written; ++k) {
+  if (!refuse_collision("parameter output file", name)) return false;
+  std::string text;
+  for (int k = 0; k < symbolTable.parameterCount; ++k) {
     std::string line = format_text("%25.18lG\n", symbolTable.parameters[k]->value);
     line.erase(0, line.find_first_not_of(' '));
-    written = write_all(file, line);
+    text += line;
   }
-  return close_file(file, written, "parameter output file", name);
+  return write_whole("parameter output file", name, text);
 }
 
 bool write_output_data() {
-  std::FILE* file = nullptr;
   std::string name;
   if (runSettings.output.mode == 1) {
     name = with_default_extension(runSettings.output.path, "OUT");
-    file = std::fopen(name.c_str(), "w");
-    if (file == nullptr) {
-      write_listing_text(format_text("Error: unable to open output file: %s\n", name.c_str()));
-      note_exit_status(STATUS_OUTPUT_FAILED);
-      return false;
-    }
+    if (!refuse_collision("output file", name)) return false;
   } else if (runSettings.output.mode == -1) {
     if (runState.listing == nullptr) return true;
     write_listing_only("\n\n   ---   Output Data   ---\n");
@@ -155,7 +159,7 @@ bool write_output_data() {
   }
   // The listing keeps one printf format per column; a file gets every value
   // in full, each column right-aligned to the width of its widest value.
-  const bool toFile = file != nullptr;
+  const bool toFile = runSettings.output.mode == 1;
   std::vector<std::string> formats;
   std::vector<std::size_t> widths;
   formats.reserve(items.size());
@@ -173,8 +177,8 @@ bool write_output_data() {
   }
 
   reset_work_values();
-  bool written = true;
-  for (std::int32_t i = 0; i < n && written; ++i) {
+  std::string text;
+  for (std::int32_t i = 0; i < n; ++i) {
     run_model(i, nullptr, nullptr, nullptr);
     std::string row;
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -190,10 +194,10 @@ bool write_output_data() {
     }
     row += "\n";
     if (toFile) {
-      written = write_all(file, row);
+      text += row;
     } else {
       write_listing_only(row);
     }
   }
-  return file == nullptr || close_file(file, written, "output file", name);
+  return !toFile || write_whole("output file", name, text);
 }

@@ -7,7 +7,6 @@
 #include "report/results_file.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,10 +20,10 @@
 #include "exec/observations.h"
 #include "functions/distribution_tails.h"
 #include "lang/symbols.h"
-#include "platform/number_format.h"
 #include "report/fit_diagnostics.h"
 #include "report/json_writer.h"
 #include "report/model_gradient.h"
+#include "report/output_data.h"
 #include "report/stop_reason.h"
 
 namespace {
@@ -266,20 +265,7 @@ void reset_results_file() { resultsFile = ResultsFileState{}; }
 bool write_results_file(StopCode stop) {
   if (runSettings.results.path.empty()) return true;
   const std::string name = with_default_extension(runSettings.results.path, "json");
-  std::FILE* file = std::fopen(name.c_str(), "w");
-  if (file == nullptr) {
-    write_listing_text(format_text("Error: unable to open results file: %s\n", name.c_str()));
-    note_exit_status(STATUS_OUTPUT_FAILED);
-    return false;
-  }
-  const std::string text = results_document(stop);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    write_listing_text(format_text("Error: unable to write results file: %s\n", name.c_str()));
-    note_exit_status(STATUS_OUTPUT_FAILED);
-    return false;
-  }
+  if (!write_results_text("results file", name, results_document(stop))) return false;
   resultsFile.written = true;
   return true;
 }

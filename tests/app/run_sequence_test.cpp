@@ -92,7 +92,9 @@ TEST(RunSequence, ListingNeverOverwritesTheAnalysisFile) {
   RunOutput out = run_qarto_exe({"fit.lst"}, {{"fit.lst", program}});
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(read_file(out.directory + "/fit.lst"), program);
-  EXPECT_EQ(out.screen, std::string("--> Error: Unable to open listing file: fit.lst\n") + echoed);
+  // The refusal is the run's last word: nothing is compiled or written.
+  EXPECT_EQ(out.screen, "--> Error: Unable to open listing file: fit.lst\n"
+                        "--> Error: It is the same file as the analysis file fit.lst\n");
   // The counted error keeps the computation from running.
 }
 

@@ -32,18 +32,18 @@ void expect_not_computed(Allocate allocate) {
 TEST(Memory, ArraysThatCannotBeHadEndTheRunAsNotComputed) {
   const std::size_t most = std::numeric_limits<std::size_t>::max();
   expect_not_computed([&] { alloc_doubles(most / sizeof(double) + 1); });
-  expect_not_computed([&] { alloc_shorts(most / sizeof(std::int16_t) + 1); });
+  expect_not_computed([&] { alloc_integers(most / sizeof(std::int64_t) + 1); });
 }
 
 TEST(Memory, ArraysThatCanBeHadAreWritable) {
   double* values = alloc_doubles(3);
-  std::int16_t* shorts = alloc_shorts(0);
+  std::int64_t* integers = alloc_integers(0);
   ASSERT_NE(values, nullptr);
-  ASSERT_NE(shorts, nullptr);
+  ASSERT_NE(integers, nullptr);
   values[2] = 1.5;
   EXPECT_EQ(values[2], 1.5);
   free_block(values);
-  free_block(shorts);
+  free_block(integers);
 }
 
 }  // namespace

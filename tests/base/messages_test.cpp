@@ -81,10 +81,11 @@ TEST(Messages, NoechoKeepsReportsOnTheScreenAndEverythingInTheListing) {
 
 TEST(Messages, QuietDirectivesSwitchTheEchoOff) {
   RunOutput noecho = run_analysis("// NOECHO from here\nPARAMETERS p;\nFUNCTION p;\n");
-  EXPECT_EQ(noecho.screen, "");
+  // The closing note reaches the screen whatever the echo setting.
+  EXPECT_EQ(noecho.screen, "QARTO analysis listing has been written to test.lst\n");
   EXPECT_EQ(noecho.listing.rfind("   1: // NOECHO from here\n   2: PARAMETERS p;\n   3: FUNCTION p;\n\nBeginning", 0), 0u);
   RunOutput quiet = run_analysis("// ZOBRIK\nPARAMETERS p;\nFUNCTION p;\n");
-  EXPECT_EQ(quiet.screen, "");
+  EXPECT_EQ(quiet.screen, "QARTO analysis listing has been written to test.lst\n");
   EXPECT_EQ(quiet.listing.rfind("   1: PARAMETERS p;\n   2: FUNCTION p;\n\nBeginning", 0), 0u);
 }
 

@@ -297,8 +297,10 @@ TEST(Noecho, KeepsTheScreenQuietAndTheListingComplete) {
   RunOutput quiet = run_qarto_exe({"fit.qvf"}, {{"fit.qvf", "NOECHO;\n" + source}}, "fit.lst");
   ASSERT_EQ(loud.exitCode, 0) << loud.screen;
   ASSERT_EQ(quiet.exitCode, 0) << quiet.screen;
-  // Only the line that switches the echo off reaches the screen.
-  EXPECT_EQ(quiet.screen, "   1: NOECHO;\n");
+  // Only the line that switches the echo off and the closing notes reach the screen.
+  EXPECT_EQ(quiet.screen,
+            "   1: NOECHO;\nQARTO analysis listing has been written to fit.lst\n"
+            "Parameter values have been written to quadratic\n");
   const std::size_t from = loud.listing.find("\nBeginning computation...\n");
   ASSERT_NE(from, std::string::npos) << loud.listing;
   ASSERT_NE(quiet.listing.find("\nBeginning computation...\n"), std::string::npos) << quiet.listing;

@@ -201,7 +201,7 @@ TEST(Sweep, WithoutAConvergedStepTheLastFitStartsFromZero) {
 TEST(Sweep, NoechoWritesTheStepsToTheListingOnly) {
   RunOutput run = run_analysis("NOECHO;\n" + e2e_fixture("sweep.qvf"));
   ASSERT_EQ(run.exitCode, 0) << run.screen;
-  EXPECT_EQ(run.screen, "   1: NOECHO;\n");
+  EXPECT_EQ(run.screen, "   1: NOECHO;\nQARTO analysis listing has been written to test.lst\n");
   EXPECT_EQ(lines_starting(run.listing, "-----  Sweep step ").size(), 3u);
   EXPECT_EQ(lines_starting(run.listing, "-----  Using best values for last sweep step  -----").size(), 1u);
 }

@@ -14,7 +14,7 @@ namespace {
 
 // One trial step X0 = (1, 1) -> X = X0 + step of a two-parameter fit with F0 = 1.
 struct Trial {
-  std::vector<std::int16_t> ivStore = std::vector<std::int16_t>(70, 0);
+  std::vector<std::int64_t> ivStore = std::vector<std::int64_t>(70, 0);
   std::vector<double> vStore = std::vector<double>(90, 0.0);
   IntegerArray iv{ivStore.data()};
   RealArray v{vStore.data()};

@@ -20,7 +20,7 @@ using engine_test::run_engine_fit;
 
 // The arrays compute_covariance reads, laid out by hand.
 struct CovarianceCall {
-  std::vector<std::int16_t> ivStore = std::vector<std::int16_t>(70, 0);
+  std::vector<std::int64_t> ivStore = std::vector<std::int64_t>(70, 0);
   std::vector<double> vStore = std::vector<double>(200, 0.0);
   IntegerArray iv{ivStore.data()};
   RealArray v{vStore.data()};

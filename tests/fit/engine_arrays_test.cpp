@@ -30,7 +30,7 @@ TEST(MachineConstants, AreTheFixedValues) {
 }
 
 struct Arrays {
-  std::vector<std::int16_t> ivStore = std::vector<std::int16_t>(80, -7);
+  std::vector<std::int64_t> ivStore = std::vector<std::int64_t>(80, -7);
   std::vector<double> vStore = std::vector<double>(200, -7.0);
   IntegerArray iv{ivStore.data()};
   RealArray v{vStore.data()};
@@ -68,7 +68,7 @@ struct RecordedInputs {
 
 struct CheckCase {
   const char* what;
-  int n, nn, p;
+  std::int64_t n, nn, p;
   int slot;  // V entry to change, 0 for none
   double value;
   int want;  // IV(1) afterwards
@@ -84,6 +84,14 @@ TEST(CheckInputs, RejectsBadSizesAndOptionsWithTheirDiagnostic) {
       {"N below P", 2, 2, 3, 0, 0, 16, "", 0, 0},
       {"no parameters", 5, 5, 0, 0, 0, 16, "", 0, 0},
       {"NN below N", 6, 5, 2, 0, 0, 16, "", 0, 0},
+      // Sizes whose V subscripts go far beyond 16 bits, and beyond 2^31.
+      {"40 000 residuals", 40000, 40000, 3, 0, 0, 12, nullptr, 0, 0},
+      {"100 000 000 residuals, 25 parameters", 100000000, 100000000, 25, 0, 0, 12, nullptr, 0, 0},
+      // The kernels count vector entries and P(P + 1) in int.
+      {"NN at the most", 2147483647, 2147483647, 3, 0, 0, 12, nullptr, 0, 0},
+      {"NN beyond int", 2147483647, 2147483648, 3, 0, 0, 16, "", 0, 0},
+      {"P at the most", 46340, 46340, 46340, 0, 0, 12, nullptr, 0, 0},
+      {"P beyond", 46341, 46341, 46341, 0, 0, 16, "", 0, 0},
       {"RFCTOL at its lower bound", 10, 10, 3, 32, 1e-15, 12, nullptr, 0, 0},
       {"RFCTOL at its upper bound", 10, 10, 3, 32, 0.1, 12, nullptr, 0, 0},
       {"RFCTOL above", 10, 10, 3, 32, 0.11, 32, "RFCTOL", 1e-15, 0.1},
@@ -174,6 +182,40 @@ TEST(CheckInputs, KeepsTheDefaultsAndTheSizesSeen) {
   EXPECT_EQ(a.iv(45), 9);
   EXPECT_EQ(a.iv(46), 11);
   EXPECT_EQ(a.iv(47), 4);
+
+  Arrays large;
+  set_defaults(large.iv, large.v);
+  check_inputs(large.iv, 100000000, 3000000000LL / 2, 25, large.v);
+  EXPECT_EQ(large.iv(ivCode), 12);
+  EXPECT_EQ(large.iv(45), 100000000);
+  EXPECT_EQ(large.iv(46), 1500000000);
+  EXPECT_EQ(large.iv(47), 25);
+}
+
+TEST(AddToCounter, AddsAndStopsAtTheEndsOfItsRange) {
+  const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    std::int64_t counter, amount, want;
+  } cases[] = {
+      {0, 1, 1},
+      {32767, 1, 32768},  // where a 16-bit count stopped
+      {40000, 2, 40002},
+      {10, -12, -2},
+      {most - 1, 1, most},
+      {most - 1, 5, most},
+      {most, 1, most},
+      {least + 1, -1, least},
+      {least + 1, -3, least},
+      {least, -2, least},
+      {most, -1, most - 1},
+      {least, 2, least + 2},
+  };
+  for (const auto& c : cases) {
+    std::int64_t counter = c.counter;
+    add_to_counter(counter, c.amount);
+    EXPECT_EQ(counter, c.want) << c.counter << " + " << c.amount;
+  }
 }
 
 TEST(ArrayViews, DebugBuildsCheckSubscriptsAgainstAKnownLength) {
@@ -185,7 +227,7 @@ TEST(ArrayViews, DebugBuildsCheckSubscriptsAgainstAKnownLength) {
   EXPECT_EQ(v.at(6), store.data() + 5);  // one past the end, for an empty area
   EXPECT_DEATH(v(6), "");
   EXPECT_DEATH(v(0), "");
-  std::vector<std::int16_t> ivStore(3, 0);
+  std::vector<std::int64_t> ivStore(3, 0);
   IntegerArray iv{ivStore.data(), 3};
   EXPECT_DEATH(iv(4), "");
   EXPECT_DEATH(packed_index(2, 3), "");
@@ -197,6 +239,10 @@ TEST(ArrayLengths, FollowTheLayout) {
   // 93 + N(P + 3) + P(3P + 33)/2.
   EXPECT_EQ(v_length_needed(14, 2), 93 + 14 * 5 + 2 * 39 / 2);
   EXPECT_EQ(v_length_needed(37, 7), 93 + 37 * 10 + 7 * 54 / 2);
+  // 93 + 10^8 * 28 + 25 * 108 / 2: V for 100 000 000 residuals of 25
+  // parameters has more entries than an int counts.
+  EXPECT_EQ(v_length_needed(100000000, 25), 2800001443LL);
+  EXPECT_GT(v_length_needed(100000000, 25), std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace engine_test {
 
 // A fit's arrays, kept so that a test can read any IV or V entry afterwards.
 struct EngineFit {
-  std::vector<std::int16_t> ivStore;
+  std::vector<std::int64_t> ivStore;
   std::vector<double> vStore;
   std::vector<double> x;
   int n = 0;
@@ -28,7 +28,7 @@ struct EngineFit {
   double sumOfSquares() { return 2.0 * v()(vF); }
   // Covariance entry (i, k), parameters counted from 0, from the packed result.
   double covariance(int i, int k) {
-    const int at = iv()(ivCovarianceResult);
+    const std::int64_t at = iv()(ivCovarianceResult);
     if (i < k) std::swap(i, k);
     return v()(at + (i + 1) * i / 2 + k);
   }
@@ -54,7 +54,7 @@ inline EngineFit prepare_fit(int n, std::vector<double> start, int iterations = 
   iv(ivCovariancePrint) = 0;
   iv(ivCovarianceRequest) = -3;
   iv(ivEvaluationLimit) = 16000;
-  iv(ivIterationLimit) = static_cast<std::int16_t>(iterations);
+  iv(ivIterationLimit) = static_cast<std::int64_t>(iterations);
   iv(ivSummaryLevel) = 0;
   iv(ivPrintNonDefault) = 0;
   iv(ivSolutionPrint) = 0;
@@ -67,8 +67,8 @@ inline EngineFit prepare_fit(int n, std::vector<double> start, int iterations = 
 inline void run_fit(EngineFit& fit, const TestResiduals& residuals) {
   EngineFit* self = &fit;
   solve_least_squares(
-      static_cast<std::int16_t>(fit.n), static_cast<std::int16_t>(fit.p), fit.x.data(),
-      [self, &residuals](std::int16_t, std::int16_t, double* b, std::int16_t& nf, double* r) {
+      static_cast<std::int64_t>(fit.n), static_cast<std::int64_t>(fit.p), fit.x.data(),
+      [self, &residuals](std::int64_t, std::int64_t, double* b, std::int64_t& nf, double* r) {
         ++self->residualCalls;
         if (!residuals(b, r)) nf = 0;
       },

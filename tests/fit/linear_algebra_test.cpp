@@ -110,7 +110,7 @@ TEST(Cholesky, FactorsAndReportsTheFirstNonPositivePivot) {
   // A = [4; 2 10; -2 1 9]: L = [2; 1 3; -1 2/3 sqrt(68/9)].
   const std::vector<double> a = {4, 2, 10, -2, 1, 9};
   std::vector<double> l(6);
-  std::int16_t irc = -1;
+  std::int64_t irc = -1;
   cholesky(1, 3, l.data(), a.data(), irc);
   EXPECT_EQ(irc, 0);
   const std::vector<double> want = {2, 1, 3, -1, 2.0 / 3.0, std::sqrt(68.0 / 9.0)};
@@ -151,11 +151,11 @@ TEST(QrFactor, MovesAZeroColumnLastAndStopsThere) {
   // Columns (3,0,4,0), 0, (0,1,0,0).
   std::vector<double> qr = {3, 0, 4, 0, 0, 0, 0, 0, 0, 1, 0, 0};
   std::vector<double> alpha(3), sum(3);
-  std::vector<std::int16_t> pivot(3);
-  std::int16_t ierr = 0;
+  std::vector<std::int64_t> pivot(3);
+  std::int64_t ierr = 0;
   qr_factor(4, 4, 3, qr.data(), alpha.data(), pivot.data(), ierr, 0, sum.data());
   EXPECT_EQ(ierr, 3);
-  EXPECT_EQ(pivot, (std::vector<std::int16_t>{1, 3, 2}));
+  EXPECT_EQ(pivot, (std::vector<std::int64_t>{1, 3, 2}));
   EXPECT_DOUBLE_EQ(std::fabs(alpha[0]), 5.0);
   EXPECT_DOUBLE_EQ(std::fabs(alpha[1]), 1.0);
   EXPECT_EQ(alpha[2], 0.0);
@@ -167,8 +167,8 @@ const std::vector<double> kMatrix = {1, 2, 0, -1, 3, 4, 0, 5, 2, -2, 1, 1, 1, 1,
 TEST(QrFactor, ReflectionsTurnTheColumnsIntoTheFactor) {
   std::vector<double> qr = kMatrix;
   std::vector<double> alpha(3), sum(3);
-  std::vector<std::int16_t> pivot(3);
-  std::int16_t ierr = 0;
+  std::vector<std::int64_t> pivot(3);
+  std::int64_t ierr = 0;
   qr_factor(5, 5, 3, qr.data(), alpha.data(), pivot.data(), ierr, 0, sum.data());
   ASSERT_EQ(ierr, 0);
   EXPECT_EQ(pivot[0], 2);  // the largest column comes first
@@ -186,8 +186,8 @@ TEST(ApplyHouseholder, UsesOnlyTheValidReflectionsAfterATinyPivot) {
   // Third column below eta: the factorisation stops at k = 3 with ierr = -3.
   std::vector<double> qr = {1, 2, 2, 0, 0, 2, 0, 2, 1e-310, 1e-310, 1e-310, 1e-310};
   std::vector<double> alpha(3), sum(3);
-  std::vector<std::int16_t> pivot(3);
-  std::int16_t ierr = 0;
+  std::vector<std::int64_t> pivot(3);
+  std::int64_t ierr = 0;
   qr_factor(4, 4, 3, qr.data(), alpha.data(), pivot.data(), ierr, 0, sum.data());
   ASSERT_EQ(ierr, -3);
   std::vector<double> r = {1, -2, 3, 5};
@@ -205,8 +205,8 @@ TEST(ApplyHouseholder, UsesOnlyTheValidReflectionsAfterATinyPivot) {
 TEST(RMultiply, ProductsWithThePermutedFactorMatchTheMatrix) {
   std::vector<double> qr = kMatrix;
   std::vector<double> rd(3), sum(3);
-  std::vector<std::int16_t> pivot(3);
-  std::int16_t ierr = 0;
+  std::vector<std::int64_t> pivot(3);
+  std::int64_t ierr = 0;
   qr_factor(5, 5, 3, qr.data(), rd.data(), pivot.data(), ierr, 0, sum.data());
   auto r = [&](int i, int k) { return i < k ? qr[(k - 1) * 5 + i - 1] : i == k ? rd[i - 1] : 0.0; };
   const std::vector<double> x = {0.5, -1.0, 2.0};
@@ -259,7 +259,7 @@ TEST(DampedQrSolve, SolvesTheDampedNormalEquationsInPivotedOrder) {
   }
   const std::vector<double> qtr = {1, -2, 0.5};
   const std::vector<double> d = {0.5, 2.0, 1.5};
-  const std::vector<std::int16_t> pivot = {2, 3, 1};
+  const std::vector<std::int64_t> pivot = {2, 3, 1};
   for (double alpha : {0.0, 0.3, 4.0}) {
     std::vector<double> factor(r.size()), res(p), row(p);
     damped_qr_solve(p, r.data(), qtr.data(), d.data(), pivot.data(), std::sqrt(alpha),

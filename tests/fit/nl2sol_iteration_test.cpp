@@ -34,8 +34,8 @@ bool misra(const double* b, double* r) {
 }
 
 struct SummaryCall {
-  int iterations;
-  int code;
+  std::int64_t iterations;
+  std::int64_t code;
   double f;
 };
 
@@ -263,7 +263,7 @@ TEST(UpdateSecant, SatisfiesTheSecantCondition) {
 
 TEST(UpdateScale, TakesColumnNormsFlooredByTheTolerances) {
   const int n = 2, p = 3;
-  std::vector<std::int16_t> ivStore(70, 0);
+  std::vector<std::int64_t> ivStore(70, 0);
   std::vector<double> vStore(120, 0.0);
   IntegerArray iv{ivStore.data()};
   RealArray v{vStore.data()};

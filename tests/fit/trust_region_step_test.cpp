@@ -20,7 +20,7 @@ using engine_test::dense_solve;
 
 // Options and the scalar part of V with their defaults.
 struct Scalars {
-  std::vector<std::int16_t> ivStore = std::vector<std::int16_t>(70, 0);
+  std::vector<std::int64_t> ivStore = std::vector<std::int64_t>(70, 0);
   std::vector<double> vStore = std::vector<double>(90, 0.0);
   RealArray v{vStore.data()};
   Scalars() { set_defaults(IntegerArray{ivStore.data()}, v); }
@@ -34,11 +34,11 @@ struct LmProblem {
   std::vector<double> r = {1, -2, 0.5, 3, -1};
   std::vector<double> d = {0.5, 2.0, 1.5};
   std::vector<double> g, rd, qtr, h;
-  std::vector<std::int16_t> pivot;
-  std::int16_t ierr = 0;
+  std::vector<std::int64_t> pivot;
+  std::int64_t ierr = 0;
   std::vector<double> w = std::vector<double>(p * (p + 5) / 2 + 4);
   std::vector<double> step = std::vector<double>(p);
-  std::int16_t alphaCount = -1;
+  std::int64_t alphaCount = -1;
 
   explicit LmProblem(bool zeroColumn = false) {
     if (zeroColumn) {
@@ -198,7 +198,7 @@ struct AugmentedProblem {
   std::vector<double> dig;  // D^-1 G
   std::vector<double> d;
   std::vector<double> l, w, step;
-  std::int16_t alphaCount = -1;
+  std::int64_t alphaCount = -1;
 
   AugmentedProblem(std::vector<double> hIn, std::vector<double> digIn, std::vector<double> dIn)
       : p(static_cast<int>(digIn.size())), h(std::move(hIn)), dig(std::move(digIn)),

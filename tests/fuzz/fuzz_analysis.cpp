@@ -10,6 +10,7 @@
 // input is /dev/null, so no key wait ever waits.  The model may loop forever
 // by design, so the runs of the model share an instruction budget and every
 // fit is held to a few iterations.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -73,6 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     begin = stop == end ? end : stop + 1;
   }
   std::filesystem::create_symlink("/dev/null", directory / "test.lst", error);
+  // The font path the plots read: none, a directory without a font file, one
+  // of the parts read as a font, and a FIFO, which must never be opened.
+  const std::filesystem::path fontPlaces[] = {"", directory, directory / PART_NAMES[2], directory / "font.fifo"};
+  const std::filesystem::path& font = fontPlaces[size % 4];
+  if (font.empty()) {
+    ::unsetenv("QARTO");
+  } else {
+    if (size % 4 == 3) ::mkfifo(font.c_str(), 0600);
+    ::setenv("QARTO", font.c_str(), 1);
+  }
 
   set_instruction_budget(INSTRUCTION_BUDGET);
   const int exitCode = run_qarto({"test.qvf"});

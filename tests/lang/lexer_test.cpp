@@ -184,7 +184,7 @@ TEST(Keywords, EveryWordAndItsCode) {
       {"ylabel", 42},     {"noxlabel", 43},   {"noylabel", 44},    {"xvar", 45},
       {"yvar", 46},       {"splot", 47},      {"correlate", 48},   {"xvar2", 49},
       {"yvar2", 50},      {"connect", 51},    {"connect2", 52},    {"nomark", 53},
-      {"nomark2", 54},    {"dataskip", 55},
+      {"nomark2", 54},    {"dataskip", 55},   {"derivative", 56},  {"derivatives", 56},
       // case is ignored
       {"WHILE", 15},      {"While", 15},      {"Model", 23},       {"FUNCTION", 23},
       {"DataSkip", 55},

@@ -56,6 +56,7 @@ TEST(SettingStatements, SetTheirFieldsOrReport) {
          EXPECT_EQ(runSettings.covarianceRequest, -3);
          EXPECT_FALSE(runSettings.printCovariance);
          EXPECT_TRUE(runSettings.angleDegrees);
+         EXPECT_FALSE(runSettings.exactDerivatives);
          EXPECT_EQ(runSettings.dataSkip, 0);
          EXPECT_EQ(runSettings.printResolution, 1);
          EXPECT_EQ(runSettings.width, 8);
@@ -109,6 +110,15 @@ TEST(SettingStatements, SetTheirFieldsOrReport) {
       {"ANGLETYPE 5;", "Syntax error", nullptr},
       // The ";" ends this statement only: the model on the next line still compiles.
       {"ANGLETYPE;", "Syntax error", nullptr},
+
+      {"DERIVATIVES EXACT;", "", [](const RunOutput&) { EXPECT_TRUE(runSettings.exactDerivatives); }},
+      {"derivative = exact;", "", [](const RunOutput&) { EXPECT_TRUE(runSettings.exactDerivatives); }},
+      {"DERIVATIVES EXACT; DERIVATIVES Numeric;", "",
+       [](const RunOutput&) { EXPECT_FALSE(runSettings.exactDerivatives); }},
+      {"DERIVATIVES ANALYTIC;", "Derivatives must be EXACT or NUMERIC",
+       [](const RunOutput&) { EXPECT_FALSE(runSettings.exactDerivatives); }},
+      {"DERIVATIVES 1;", "Syntax error", nullptr},
+      {"DERIVATIVES;", "Syntax error", nullptr},
 
       {"DATASKIP 0;", "", [](const RunOutput&) { EXPECT_EQ(runSettings.dataSkip, 0); }},
       {"DATASKIP = 0.5;", "", [](const RunOutput&) { EXPECT_EQ(runSettings.dataSkip, 0); }},

@@ -89,6 +89,8 @@ TEST(TickFormat, SharesOneFormatPerAxis) {
       {{-0.3, -0.15, 0, 0.15}, "%5.2lf", 5, {"-0.30", "-0.15", " 0.00", " 0.15"}},
       {{0, 2e-5, 4e-5}, "%7.0lE", 7, {" 0E+000", " 2E-005", " 4E-005"}},
       {{1.25e6, 2.5e6, 3.75e6}, "%9.2lE", 9, {"1.25E+006", "2.50E+006", "3.75E+006"}},
+      // A span wider than the largest double: every label still shows its value.
+      {{-1.5e308, 0, 1.5e308}, "%9.1lE", 9, {"-1.5E+308", " 0.0E+000", " 1.5E+308"}},
   };
   for (const FormatCase& c : cases) {
     const TickFormat format = tick_format(c.values.data(), static_cast<int>(c.values.size()));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-InputDiagnostic bad_sizes(int nn, int n, int p) {
+InputDiagnostic bad_sizes(std::int64_t nn, std::int64_t n, std::int64_t p) {
   InputDiagnostic d;
   d.badSizes = true;
   d.nn = nn;
@@ -37,6 +38,9 @@ TEST(InputDiagnostic, WordsBadSizesAndOptions) {
   } cases[] = {
       {bad_sizes(2, 2, 3), "\n///// BAD NN, N, OR P... NN =    2, N =    2, P =    3\n"},
       {bad_sizes(5, 6, 2), "\n///// BAD NN, N, OR P... NN =    5, N =    6, P =    2\n"},
+      // Sizes beyond an int's range are written in full.
+      {bad_sizes(2147483648LL, 2147483648LL, 3),
+       "\n///// BAD NN, N, OR P... NN =2147483648, N =2147483648, P =    3\n"},
       {bad_option(32, "RFCTOL", 0.11, 1e-15, 0.1),
        "\n/////  RFCTOL.... V(32) = 1.100E-001 SHOULD BE BETWEEN 1.000E-015 AND 1.000E-001\n"},
       {bad_option(38, "DINIT", -11, -10, 1e307),

@@ -84,9 +84,10 @@ class Workspace(unittest.TestCase):
 class StraightLine(Workspace):
     """Every number of the file and of the diagnostics from the normal equations."""
 
-    def setUp(self):
-        super().setUp()
-        shutil.copy(os.path.join(FIXTURES, "line.qvf"), self.dir)
+    def setUp(self, copy=True):
+        if copy:
+            super().setUp()
+            shutil.copy(os.path.join(FIXTURES, "line.qvf"), self.dir)
         self.status = subprocess.run([QARTO, "line.qvf"], cwd=self.dir, capture_output=True, timeout=120).returncode
         text = open(os.path.join(self.dir, "line.json"), encoding="utf-8").read()
         self.doc = strict_json(text)
@@ -188,6 +189,20 @@ class StraightLine(Workspace):
             close(self, studentized, float(self.residuals[i]) / (s * math.sqrt(1 - h)), 1e-6, "studentized")
         # The hat matrix has trace P.
         close(self, sum(float(r[7]) for r in rows), 2.0, 1e-7, "trace of the hat matrix")
+
+
+class StraightLineWithExactDerivatives(StraightLine):
+    """The same numbers when the gradients come from the run with derivatives."""
+
+    def setUp(self):
+        Workspace.setUp(self)
+        source = open(os.path.join(FIXTURES, "line.qvf")).read().replace("COVARIANCE;", "COVARIANCE;\nDERIVATIVES EXACT;")
+        with open(os.path.join(self.dir, "line.qvf"), "w") as out:
+            out.write(source)
+        StraightLine.setUp(self, copy=False)
+
+    def test_members_are_those_documented(self):
+        self.assertEqual(self.doc["derivatives"], "exact")
 
 
 class Misra1a(Workspace):

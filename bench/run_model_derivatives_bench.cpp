@@ -1,0 +1,180 @@
+// run_model_derivatives_bench.cpp - the cost of one run of the model with
+// its derivatives in every parameter, beside the plain run of the same model.
+//
+// The model is run_model_bench's, with four parameters:
+//     y = a * EXP(-b * x) + c * x ^ 2 + d / (1 + x)
+// over 100 observations, one run per observation.  A run with derivatives
+// should cost at most 1 + P/2 = 3 plain runs; the ratio is reported as a
+// counter of the run with derivatives, and both runs must give the same
+// values, the derivatives those of the closed form.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "exec/derivative_run.h"
+#include "exec/interpreter.h"
+#include "exec/observations.h"
+#include "lang/symbols.h"
+#include "platform/console.h"
+#include "app/run_sequence.h"
+#include "base/run_state.h"
+
+namespace {
+
+constexpr int OBSERVATIONS = 100;
+constexpr int PARAMETERS = 4;
+constexpr double A = 2.5, B = 0.7, C = -0.3, D = 1.25;
+
+// The same analysis text as run_model_bench's, so that whichever of the two
+// compiled last, both time the same program.
+std::string analysis_text() {
+  std::string text = "VARIABLES x, y;\n";
+  text += "PARAMETERS a = 2.5, b = 0.7, c = -0.3, d = 1.25;\n";
+  text += "FUNCTION y = a * EXP(-b * x) + c * x ^ 2 + d / (1 + x);\n";
+  text += "DATA;\n";
+  for (int i = 0; i < OBSERVATIONS; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%.3f %.3f\n", 0.05 * i, 1.0 + 0.01 * i);
+    text += line;
+  }
+  return text;
+}
+
+// Compiles the model (the listing goes to a directory that does not exist,
+// which stops the run before any fit) and lays out its derivatives.
+bool compile_model() {
+  static bool compiled = false;
+  if (!compiled) {
+    compiled = true;
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    const fs::path directory =
+        fs::temp_directory_path(failure) / ("qarto-bench-d-" + std::to_string(std::random_device{}()));
+    if (failure || !fs::create_directory(directory, failure)) return false;
+    const std::string path = (directory / "model.qvf").string();
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return false;
+    const std::string text = analysis_text();
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    std::string screen;
+    set_screen_capture(&screen);
+    run_qarto({path, (directory / "missing" / "model.lst").string()});
+    set_screen_capture(nullptr);
+    fs::remove_all(directory, failure);
+  }
+  if (runState.program == nullptr || observationTable.count != OBSERVATIONS ||
+      symbolTable.parameterCount != PARAMETERS) {
+    return false;
+  }
+  prepare_derivative_runs();
+  seed_parameter_derivatives(nullptr);
+  return true;
+}
+
+
+void BM_PlainRun(benchmark::State& state) {
+  if (!compile_model()) {
+    state.SkipWithError("the model did not compile");
+    return;
+  }
+  double model = 0, observed = 0;
+  std::int32_t i = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    ok = run_model(i, nullptr, &model, &observed) && ok;
+    benchmark::DoNotOptimize(model);
+    benchmark::DoNotOptimize(observed);
+    if (++i == OBSERVATIONS) i = 0;
+  }
+  if (!ok) state.SkipWithError("a run failed");
+  state.counters["ns_per_run"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainRun);
+
+void BM_RunWithDerivatives(benchmark::State& state) {
+  if (!compile_model()) {
+    state.SkipWithError("the model did not compile");
+    return;
+  }
+  double model = 0, observed = 0;
+  double modelDerivatives[PARAMETERS], observedDerivatives[PARAMETERS];
+  std::int32_t i = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    ok = run_model_with_derivatives(i, &model, &observed, modelDerivatives, observedDerivatives) && ok;
+    benchmark::DoNotOptimize(model);
+    benchmark::DoNotOptimize(modelDerivatives);
+    if (++i == OBSERVATIONS) i = 0;
+  }
+  if (!ok) state.SkipWithError("a run failed");
+}
+BENCHMARK(BM_RunWithDerivatives);
+
+// The cost of a run with derivatives in plain runs, timed here side by
+// side in rounds so that both see the same machine.
+void BM_CostInPlainRuns(benchmark::State& state) {
+  if (!compile_model()) {
+    state.SkipWithError("the model did not compile");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  double model = 0, observed = 0;
+  double modelDerivatives[PARAMETERS], observedDerivatives[PARAMETERS];
+  double plainBest = 1e300, derivativeBest = 1e300;
+  for (auto _ : state) {
+    for (int round = 0; round < 20; ++round) {
+      const auto t0 = Clock::now();
+      for (int repeat = 0; repeat < 100; ++repeat) {
+        for (std::int32_t i = 0; i < OBSERVATIONS; ++i) run_model(i, nullptr, &model, &observed);
+      }
+      const auto t1 = Clock::now();
+      for (int repeat = 0; repeat < 100; ++repeat) {
+        for (std::int32_t i = 0; i < OBSERVATIONS; ++i) {
+          run_model_with_derivatives(i, &model, &observed, modelDerivatives, observedDerivatives);
+        }
+      }
+      const auto t2 = Clock::now();
+      plainBest = std::fmin(plainBest, std::chrono::duration<double>(t1 - t0).count());
+      derivativeBest = std::fmin(derivativeBest, std::chrono::duration<double>(t2 - t1).count());
+      benchmark::DoNotOptimize(modelDerivatives);
+    }
+  }
+  state.counters["plain_runs"] = derivativeBest / plainBest;
+  state.counters["allowed"] = 1 + PARAMETERS / 2.0;
+}
+BENCHMARK(BM_CostInPlainRuns)->Iterations(1);
+
+// Both runs agree, and the derivatives are those of the closed form.
+void BM_SameValuesAndClosedForm(benchmark::State& state) {
+  if (!compile_model()) {
+    state.SkipWithError("the model did not compile");
+    return;
+  }
+  double worstValue = 0, worstDerivative = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < OBSERVATIONS; ++i) {
+      double plain = 0, model = 0, observed = 0;
+      double g[PARAMETERS], o[PARAMETERS];
+      run_model(i, nullptr, &plain, nullptr);
+      run_model_with_derivatives(i, &model, &observed, g, o);
+      const double x = observationTable.values[2 * static_cast<std::size_t>(i)];
+      const double e = std::exp(-B * x);
+      const double closed[PARAMETERS] = {e, -A * x * e, x * x, 1 / (1 + x)};
+      worstValue = std::fmax(worstValue, std::fabs(model - plain));
+      for (int k = 0; k < PARAMETERS; ++k) worstDerivative = std::fmax(worstDerivative, std::fabs(g[k] - closed[k]));
+    }
+  }
+  state.counters["value_difference"] = worstValue;
+  state.counters["largest_derivative_error"] = worstDerivative;
+}
+BENCHMARK(BM_SameValuesAndClosedForm)->Iterations(1);
+
+}  // namespace

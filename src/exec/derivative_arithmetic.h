@@ -1,0 +1,99 @@
+// derivative_arithmetic.h - the chain rule on blocks of P derivatives, as
+// the run with derivatives applies it to every step.
+//
+// A value's derivatives are a block of P doubles, one per parameter.  A
+// step with operands u, v, w and partial derivatives a, b, c of its value
+// gets a du + b dv + c dw.  A term whose own derivative is 0 adds 0, also
+// where its partial is infinite or NaN: u ^ 0.5 at u = 0, or a ^ b with
+// a <= 0 and a constant b, keep the terms of the other operand instead of
+// becoming 0 * inf = NaN.  Partials that are finite take the plain loop.
+//
+// The result may be one of the operands (a store such as w *= a updates
+// w's own block): each function reads everything before it writes, which
+// also lets the compiler keep a block in vector registers.
+#pragma once
+
+#include <cmath>
+
+#include "lang/symbols.h"
+
+namespace {
+
+// Room for the longest block.
+constexpr int MAX_BLOCK = MAX_PARAMETERS;
+
+inline double term(double partial, double derivative) { return derivative == 0 ? 0.0 : partial * derivative; }
+
+inline void set_zero(int p, double* out) {
+  for (int k = 0; k < p; ++k) out[k] = 0;
+}
+
+inline void set_copy(int p, double* out, const double* u) {
+  for (int k = 0; k < p; ++k) out[k] = u[k];
+}
+
+// Every derivative NaN: the value depends on the parameters through a
+// function that has no derivative, so the Jacobian cannot be used.
+inline void set_unknown(int p, double* out) {
+  for (int k = 0; k < p; ++k) out[k] = NAN;
+}
+
+inline void set_negated(int p, double* out, const double* u) {
+  for (int k = 0; k < p; ++k) out[k] = -u[k];
+}
+
+inline void set_from(int p, double* out, const double* t) {
+  for (int k = 0; k < p; ++k) out[k] = t[k];
+}
+
+inline void set_sum(int p, double* out, const double* u, const double* v) {
+  double t[MAX_BLOCK];
+  for (int k = 0; k < p; ++k) t[k] = u[k] + v[k];
+  set_from(p, out, t);
+}
+
+inline void set_difference(int p, double* out, const double* u, const double* v) {
+  double t[MAX_BLOCK];
+  for (int k = 0; k < p; ++k) t[k] = u[k] - v[k];
+  set_from(p, out, t);
+}
+
+inline void set_scaled(int p, double* out, double a, const double* u) {
+  double t[MAX_BLOCK];
+  if (std::isfinite(a)) {
+    for (int k = 0; k < p; ++k) t[k] = a * u[k];
+  } else {
+    for (int k = 0; k < p; ++k) t[k] = term(a, u[k]);
+  }
+  set_from(p, out, t);
+}
+
+inline void set_combined(int p, double* out, double a, const double* u, double b, const double* v) {
+  double t[MAX_BLOCK];
+  if (std::isfinite(a) && std::isfinite(b)) {
+    for (int k = 0; k < p; ++k) t[k] = a * u[k] + b * v[k];
+  } else {
+    for (int k = 0; k < p; ++k) t[k] = term(a, u[k]) + term(b, v[k]);
+  }
+  set_from(p, out, t);
+}
+
+inline void set_combined(int p, double* out, double a, const double* u, double b, const double* v, double c,
+                         const double* w) {
+  double t[MAX_BLOCK];
+  if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c)) {
+    for (int k = 0; k < p; ++k) t[k] = a * u[k] + b * v[k] + c * w[k];
+  } else {
+    for (int k = 0; k < p; ++k) t[k] = term(a, u[k]) + term(b, v[k]) + term(c, w[k]);
+  }
+  set_from(p, out, t);
+}
+
+inline bool all_zero(int p, const double* u) {
+  for (int k = 0; k < p; ++k) {
+    if (u[k] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// derivative_layout.cpp - the derivative blocks of a flat program: which
+// values need them, their places in one store, and each step's pointers.
+#include "exec/derivative_layout.h"
+
+#include <functional>
+#include <unordered_set>
+
+#include "functions/builtin_table.h"
+
+namespace {
+
+// Blocks are counted first and placed once the store has its final size,
+// so that no pointer into it moves.
+struct Plan {
+  std::size_t blocks = 0;
+  std::unordered_map<const Symbol*, std::size_t> scalars;  // symbol → first block
+  std::unordered_map<const Symbol*, std::size_t> arrays;
+  std::unordered_map<const double*, const Symbol*> byValue;  // &symbol->value → symbol
+  std::unordered_set<const Symbol*> read;    // scalars some step reads
+  std::unordered_set<const Symbol*> stored;  // scalars some step stores into
+};
+
+void want_scalar(Plan& plan, const Symbol* symbol) {
+  if (symbol == nullptr || plan.scalars.count(symbol) != 0) return;
+  plan.scalars[symbol] = plan.blocks++;
+}
+
+void want_array(Plan& plan, const Symbol* array) {
+  if (array == nullptr || plan.arrays.count(array) != 0) return;
+  plan.arrays[array] = plan.blocks;
+  plan.blocks += array->elements.size();
+}
+
+const Symbol* symbol_at(const Plan& plan, const double* place) {
+  const auto found = plan.byValue.find(place);
+  return found != plan.byValue.end() ? found->second : nullptr;
+}
+
+bool within(const double* place, const double* first, std::size_t count) {
+  const std::less<const double*> before;
+  return count != 0 && !before(place, first) && before(place, first + count);
+}
+
+}  // namespace
+
+double* scalar_derivatives(const DerivativeLayout& layout, const Symbol* symbol) {
+  const auto found = layout.scalars.find(symbol);
+  return found != layout.scalars.end() ? found->second : nullptr;
+}
+
+void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, int count) {
+  layout = DerivativeLayout{};
+  layout.program = &program;
+  layout.translation = program.translation;
+  layout.count = count;
+  const std::size_t p = static_cast<std::size_t>(count);
+  const std::size_t stepCount = program.steps.size();
+
+  Plan plan;
+  for (const auto& symbol : symbolTable.symbols) plan.byValue[&symbol->value] = symbol.get();
+  const std::size_t zeroBlock = plan.blocks++;
+  const std::size_t modelBlock = plan.blocks++;
+  const std::size_t observedBlock = plan.blocks++;
+  const std::size_t sinkBlock = plan.blocks++;
+  const std::size_t firstStepBlock = plan.blocks;
+  plan.blocks += stepCount;
+  // The values a run sets or seeds itself have derivatives whether or not
+  // the steps name them.
+  for (int k = 0; k < symbolTable.parameterCount; ++k) want_scalar(plan, symbolTable.parameters[k]);
+  for (int k = 0; k < symbolTable.inputCount; ++k) want_scalar(plan, symbolTable.inputs[k]);
+  for (int k = 0; k < symbolTable.workCount; ++k) {
+    if (symbolTable.work[k]->dims == 0) want_scalar(plan, symbolTable.work[k]);
+  }
+  want_scalar(plan, symbolTable.obs);
+  want_scalar(plan, symbolTable.predicted);
+  want_scalar(plan, symbolTable.residual);
+  for (const Step& step : program.steps) {
+    for (const double* operand : {step.x, step.y, step.z}) {
+      const Symbol* symbol = symbol_at(plan, operand);
+      want_scalar(plan, symbol);
+      plan.read.insert(symbol);
+    }
+    const bool stores = step.op >= ST_ASSIGN && step.op <= ST_POST_DEC;
+    if (step.op == ST_ASSIGN_VARIABLE || step.op == ST_ASSIGN_VARIABLE_A || (stores && step.target == TG_SCALAR)) {
+      want_scalar(plan, symbol_at(plan, step.place));
+      plan.stored.insert(symbol_at(plan, step.place));
+    } else if (step.op == ST_READ_ELEMENT || (stores && step.target != TG_INVALID)) {
+      want_array(plan, step.symbol);
+    } else if (step.op == ST_MODEL || step.op == ST_MODEL_AND_STOP || step.op == ST_MODEL_A ||
+               step.op == ST_MODEL_AND_STOP_A) {
+      want_scalar(plan, step.symbol);
+    }
+  }
+  for (const double* argument : program.arguments) {
+    want_scalar(plan, symbol_at(plan, argument));
+    plan.read.insert(symbol_at(plan, argument));
+  }
+
+  // At least one block, so that every pointer is into the store.
+  layout.store.assign((plan.blocks > 0 ? plan.blocks : 1) * (p > 0 ? p : 1), 0.0);
+  double* const base = layout.store.data();
+  const auto block = [base, p](std::size_t index) { return base + index * p; };
+  layout.zero = block(zeroBlock);
+  layout.model = block(modelBlock);
+  layout.observed = block(observedBlock);
+  layout.sink = block(sinkBlock);
+  for (const auto& [symbol, index] : plan.scalars) layout.scalars[symbol] = block(index);
+  for (const auto& [symbol, index] : plan.arrays) layout.arrays[symbol] = block(index);
+  // The derivatives of an input variable and of Obs stay 0 unless the
+  // program stores into them; those of Predicted and Residual are only
+  // kept up where the program reads them.
+  const auto stored = [&plan, &layout](const Symbol* symbol) {
+    return plan.stored.count(symbol) != 0 ? scalar_derivatives(layout, symbol) : nullptr;
+  };
+  const auto read = [&plan, &layout](const Symbol* symbol) {
+    return plan.read.count(symbol) != 0 ? scalar_derivatives(layout, symbol) : nullptr;
+  };
+  for (int k = 0; k < symbolTable.inputCount; ++k) {
+    if (double* input = stored(symbolTable.inputs[k])) layout.inputs.push_back(input);
+  }
+  layout.obs = stored(symbolTable.obs);
+  layout.predicted = read(symbolTable.predicted);
+  layout.residual = read(symbolTable.residual);
+
+  // The derivatives of whatever a step reads through `place`.
+  const Step* const steps = program.steps.data();
+  const auto of = [&](const double* place) -> const double* {
+    if (place == nullptr) return layout.zero;
+    if (within(place, program.constants.data(), program.constants.size())) return layout.zero;
+    if (stepCount != 0 && !std::less<const void*>{}(place, steps) && std::less<const void*>{}(place, steps + stepCount)) {
+      const auto at = static_cast<std::size_t>(reinterpret_cast<const char*>(place) - reinterpret_cast<const char*>(steps)) /
+                      sizeof(Step);
+      if (&steps[at].value == place) return block(firstStepBlock + at);
+    }
+    const Symbol* symbol = symbol_at(plan, place);
+    double* scalar = symbol != nullptr ? scalar_derivatives(layout, symbol) : nullptr;
+    return scalar != nullptr ? scalar : layout.zero;
+  };
+
+  layout.steps.resize(stepCount);
+  for (std::size_t i = 0; i < stepCount; ++i) {
+    const Step& step = program.steps[i];
+    StepDerivatives& d = layout.steps[i];
+    d.x = of(step.x);
+    d.y = of(step.y);
+    d.z = of(step.z);
+    d.own = block(firstStepBlock + i);
+    const bool stores = step.op >= ST_ASSIGN && step.op <= ST_POST_DEC;
+    if (step.op == ST_ASSIGN_VARIABLE || step.op == ST_ASSIGN_VARIABLE_A || (stores && step.target == TG_SCALAR)) {
+      double* scalar = scalar_derivatives(layout, symbol_at(plan, step.place));
+      d.target = scalar != nullptr ? scalar : layout.sink;
+    } else if (step.op == ST_READ_ELEMENT || (stores && step.target != TG_INVALID)) {
+      d.target = step.symbol != nullptr ? layout.arrays[step.symbol] : layout.sink;
+    } else if (step.op == ST_MODEL || step.op == ST_MODEL_AND_STOP || step.op == ST_MODEL_A ||
+               step.op == ST_MODEL_AND_STOP_A) {
+      d.target = scalar_derivatives(layout, step.symbol);
+    } else if (step.op == ST_CALL_DIRECT || step.op == ST_CALL_DIRECT_A) {
+      for (const BuiltinFunction* row : builtin_functions()) {
+        if (row->run == step.function) d.rule = row->derivative;
+      }
+    }
+  }
+  layout.arguments.reserve(program.arguments.size());
+  for (const double* argument : program.arguments) layout.arguments.push_back(of(argument));
+}

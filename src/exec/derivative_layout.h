@@ -1,0 +1,64 @@
+// derivative_layout.h - where the derivatives of a run with derivatives
+// live: P doubles, one per parameter, beside every step's value, every
+// scalar and every element of the arrays the program uses.
+//
+// The flat program reads its operands through pointers to constants, to
+// earlier steps' values and to variables; the layout gives each step the
+// matching pointers to their derivatives (a constant's are a shared block of
+// zeros), the place of its own, and where a store puts the derivatives of
+// what it stores.  The steps themselves stay as they are, so the plain run
+// is not touched by any of this.  The layout is made once per fit, for the
+// flat program of that fit, and every derivative starts at 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "exec/flat_steps.h"
+#include "functions/builtin_function.h"
+#include "lang/symbols.h"
+
+// The derivative pointers of one step.
+struct StepDerivatives {
+  const double* x = nullptr;  // of operand x (and so on)
+  const double* y = nullptr;
+  const double* z = nullptr;
+  double* own = nullptr;      // of the step's value
+  // A store into a scalar: the scalar's; into an element: the first
+  // element's of the array; ST_MODEL: the dependent variable's, or null.
+  double* target = nullptr;
+  // ST_CALL_DIRECT: the function's derivative rule (null: it has none).
+  DerivativeRule rule = nullptr;
+  const void* handler = nullptr;  // the run's code for the step (threaded dispatch)
+};
+
+struct DerivativeLayout {
+  const FlatProgram* program = nullptr;  // the program laid out, or null
+  std::uint64_t translation = 0;         // its translation number
+  int count = 0;                         // P, the derivatives of every value
+  bool threaded = false;                 // whether the steps have their handlers
+  std::vector<double> store;             // every block of P, allocated once
+  std::vector<StepDerivatives> steps;    // by step
+  std::vector<const double*> arguments;  // beside the program's ST_CALL arguments
+  std::unordered_map<const Symbol*, double*> scalars;  // every scalar that has derivatives
+  std::unordered_map<const Symbol*, double*> arrays;   // the elements of every array the steps use
+  const double* zero = nullptr;          // P zeros: constants and whatever is not a variable
+  double* model = nullptr;               // of the model value the last FUNCTION or RETURN stored
+  double* observed = nullptr;            // of the observed value it stored
+  double* sink = nullptr;                // stores that reach no variable's storage
+  // Those of the values every run sets, found once: the input variables
+  // the program stores into, Obs when it does, and Predicted and Residual
+  // when the program reads them (null otherwise).
+  std::vector<double*> inputs;
+  double* obs = nullptr;
+  double* predicted = nullptr;
+  double* residual = nullptr;
+};
+
+// Lays out `program` with `count` derivatives per value, all 0.
+void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, int count);
+
+// The derivatives of a scalar, or null when it has none.
+double* scalar_derivatives(const DerivativeLayout& layout, const Symbol* symbol);

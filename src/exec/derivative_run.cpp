@@ -1,0 +1,490 @@
+// derivative_run.cpp - the run with derivatives: every step's value as the
+// plain run computes it, then its derivatives by the chain rule.
+//
+// The value of each operation is written exactly as in interpreter.cpp, so
+// that both runs give the same values; a register form reads its operand
+// through the operand's pointer, which still leads to the value of the step
+// before, so it runs as its plain operation.
+#include "exec/derivative_run.h"
+
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+
+#include "exec/call_builtin.h"
+#include "exec/derivative_calls.h"
+#include "exec/derivative_arithmetic.h"
+#include "exec/derivative_layout.h"
+#include "exec/flat_code.h"
+#include "exec/run_support.h"
+#include "functions/builtin_table.h"
+#include "functions/checked_exp.h"
+#include "lang/statement_code.h"
+#include "base/run_state.h"
+
+#if !defined(QARTO_PORTABLE_DISPATCH) && (defined(__GNUC__) || defined(__clang__))
+#define QARTO_THREADED_DISPATCH 1
+#else
+#define QARTO_THREADED_DISPATCH 0
+#endif
+
+namespace {
+
+DerivativeLayout layout;
+
+// The derivatives of the value a store reached: the scalar's, or the
+// element's beside its array's; the sink for the stand-in of an array
+// without storage.
+double* stored_derivatives(const Step& step, const StepDerivatives& d, const double* place) {
+  if (step.target == TG_SCALAR) return d.target;
+  const Symbol* array = step.symbol;
+  if (place == &array->value || d.target == layout.sink) return layout.sink;
+  const auto slot = static_cast<std::size_t>(place - array->elements.data());
+  return d.target + slot * static_cast<std::size_t>(layout.count);
+}
+
+// A ST_CALL: PRINTF has no derivatives, RETURN stores those of its values.
+void general_call_derivatives(int p, const Step& step, const double* values, double value, double* out) {
+  const BuiltinFunction* row = builtin_of_code(step.node->function);
+  const double* const* arguments = layout.arguments.data() + step.first;
+  if (row != nullptr && row->code == FN_PRINTF) {
+    set_zero(p, out);
+  } else if (row != nullptr && row->code == FN_RETURN) {
+    set_copy(p, layout.model, arguments[0]);
+    set_copy(p, layout.observed, step.count >= 2 ? arguments[1] : layout.zero);
+    set_zero(p, out);
+  } else {
+    call_derivatives(p, row != nullptr ? row->derivative : nullptr, values, step.count, value, arguments, out);
+  }
+}
+
+void store_model_derivatives(int p, const StepDerivatives& d) {
+  const double* observed = d.target != nullptr ? d.target : layout.zero;
+  set_copy(p, layout.model, d.x);
+  set_copy(p, layout.observed, observed);
+  if (layout.predicted != nullptr) set_copy(p, layout.predicted, d.x);
+  if (layout.residual != nullptr) {
+    if (d.target != nullptr) {
+      set_difference(p, layout.residual, d.target, d.x);
+    } else {
+      set_copy(p, layout.residual, d.x);
+    }
+  }
+}
+
+void load_input_derivatives(int p) {
+  for (double* input : layout.inputs) {
+    if (input != nullptr) set_zero(p, input);
+  }
+  if (layout.obs != nullptr) set_zero(p, layout.obs);
+}
+
+// One run, for P = FIXED derivatives when FIXED > 0 (the blocks' loops
+// then have a length known here and unroll), for the layout's count otherwise.
+template <int FIXED>
+bool run_with_derivatives(std::int32_t observation, double* modelValueOut, double* observedValueOut,
+                          double* modelDerivatives, double* observedDerivatives) {
+  InterpreterState& state = interpreterState;
+  double values[MAX_CALL_ARGUMENTS];
+
+  load_inputs(observation, nullptr);
+  symbolTable.obs->value = static_cast<double>(observation) + 1;
+  state.stop = false;
+  state.error = false;
+  state.modelExecuted = false;
+  const int p = FIXED > 0 ? FIXED : layout.count;
+  load_input_derivatives(p);
+  Step* const steps = flatProgram.steps.data();
+  const StepDerivatives* const derivatives = layout.steps.data();
+  Step* s = steps;
+  // The step's derivative pointers walk beside the step.
+  const StepDerivatives* ds = derivatives;
+  if (instruction_budget_spent()) {
+    state.error = true;
+    goto finished;
+  }
+#if QARTO_THREADED_DISPATCH
+  // Each step jumps straight to the next step's code, as in the plain run;
+  // the addresses are this run's own, given to the layout's steps once.
+  static const void* const labels[] = {
+#define QARTO_STEP_HANDLER(name) &&L_##name,
+      QARTO_STEP_OPERATIONS(QARTO_STEP_HANDLER)
+#undef QARTO_STEP_HANDLER
+  };
+  if (!layout.threaded) {
+    for (std::size_t i = 0; i < layout.steps.size(); ++i) layout.steps[i].handler = labels[flatProgram.steps[i].op];
+    layout.threaded = true;
+  }
+#define STEP(name) L_##name:
+#define DISPATCH goto *ds->handler
+#define NEXT \
+  ++s;       \
+  ++ds;      \
+  goto *ds->handler
+  DISPATCH;
+#else
+#define STEP(name) case ST_##name:
+#define DISPATCH continue
+#define NEXT \
+  ++s;       \
+  ++ds;      \
+  continue
+  for (;;) {
+    switch (s->op) {
+#endif
+      STEP(LINE)
+        state.currentLine = s->line;
+        NEXT;
+      STEP(JUMP)
+        if (!within_instruction_budget()) goto finished;
+        ds = derivatives + s->first;
+        s = steps + s->first;
+        DISPATCH;
+      STEP(JUMP_IF_ZERO)
+        if (*s->x == 0) {
+          if (!within_instruction_budget()) goto finished;
+          ds = derivatives + s->first;
+          s = steps + s->first;
+          if (state.stop) goto finished;
+          DISPATCH;
+        }
+        if (state.stop) goto finished;
+        NEXT;
+      STEP(END_STATEMENT)
+        if (state.stop) goto finished;
+        NEXT;
+      STEP(MODEL)
+      STEP(MODEL_A)
+        store_model_value(*s, *s->x);
+        store_model_derivatives(p, *ds);
+        if (state.stop) goto finished;
+        NEXT;
+      STEP(MODEL_AND_STOP)
+      STEP(MODEL_AND_STOP_A)
+        store_model_value(*s, *s->x);
+        store_model_derivatives(p, *ds);
+        state.stop = true;
+        goto finished;
+      STEP(STOP)
+        state.stop = true;
+        goto finished;
+      STEP(INVALID_OPCODE)
+        note_line(*s);
+        invalid_opcode(s->count);
+        state.currentLine = nullptr;
+        return false;
+      STEP(COPY)
+        s->value = *s->x;
+        set_copy(p, ds->own, ds->x);
+        NEXT;
+      STEP(ADD)
+      STEP(ADD_XA)
+      STEP(ADD_YA)
+        s->value = *s->x + *s->y;
+        set_sum(p, ds->own, ds->x, ds->y);
+        NEXT;
+      STEP(SUB)
+      STEP(SUB_XA)
+      STEP(SUB_YA)
+        s->value = *s->x - *s->y;
+        set_difference(p, ds->own, ds->x, ds->y);
+        NEXT;
+      STEP(MUL)
+      STEP(MUL_XA)
+      STEP(MUL_YA) {
+        const double l = *s->x;
+        const double r = *s->y;
+        s->value = l * r;
+        set_combined(p, ds->own, r, ds->x, l, ds->y);
+        NEXT;
+      }
+      STEP(DIV)
+      STEP(DIV_XA)
+      STEP(DIV_YA) {
+        const double r = *s->y;
+        if (r == 0) {
+          s->value = failed_at(*s, "Attempted division by zero");
+          set_zero(p, ds->own);
+          NEXT;
+        }
+        s->value = *s->x / r;
+        set_combined(p, ds->own, 1 / r, ds->x, -s->value / r, ds->y);
+        NEXT;
+      }
+      STEP(MOD) {
+        const double l = *s->x;
+        const double r = *s->y;
+        if (r == 0) {
+          s->value = failed_at(*s, "Modulo 0 attempted");
+          set_zero(p, ds->own);
+          NEXT;
+        }
+        s->value = std::fmod(l, r);
+        set_combined(p, ds->own, 1, ds->x, -std::trunc(l / r), ds->y);
+        NEXT;
+      }
+      STEP(POW) {
+        double dl = 0, dr = 0;
+        s->value = power_with_partials(*s->x, *s->y, dl, dr);
+        set_combined(p, ds->own, dl, ds->x, dr, ds->y);
+        NEXT;
+      }
+      STEP(SQUARE)
+      STEP(SQUARE_A) {
+        const double l = *s->x;
+        s->value = l * l;
+        set_scaled(p, ds->own, 2 * l, ds->x);
+        NEXT;
+      }
+      STEP(CUBE) {
+        const double l = *s->x;
+        s->value = (l * l) * l;
+        set_scaled(p, ds->own, 3 * (l * l), ds->x);
+        NEXT;
+      }
+      STEP(NEG)
+      STEP(NEG_A)
+        s->value = -*s->x;
+        set_negated(p, ds->own, ds->x);
+        NEXT;
+      STEP(NEG_MUL) {
+        const double l = *s->x;
+        const double r = *s->y;
+        s->value = -l * r;
+        set_combined(p, ds->own, -r, ds->x, -l, ds->y);
+        NEXT;
+      }
+      STEP(MUL_ADD)
+      STEP(MUL_ADD_XA)
+      STEP(MUL_ADD_YA)
+      STEP(MUL_ADD_ZA) {
+        const double l = *s->x;
+        const double r = *s->y;
+        const double product = l * r;
+        s->value = product + *s->z;
+        set_combined(p, ds->own, r, ds->x, l, ds->y, 1, ds->z);
+        NEXT;
+      }
+      STEP(SUB_MUL) {
+        const double l = *s->x;
+        const double r = *s->y;
+        const double product = l * r;
+        s->value = *s->z - product;
+        set_combined(p, ds->own, -r, ds->x, -l, ds->y, 1, ds->z);
+        NEXT;
+      }
+      STEP(MUL_SUB) {
+        const double l = *s->x;
+        const double r = *s->y;
+        const double product = l * r;
+        s->value = product - *s->z;
+        set_combined(p, ds->own, r, ds->x, l, ds->y, -1, ds->z);
+        NEXT;
+      }
+      STEP(NOT) s->value = *s->x == 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(LT) s->value = *s->x < *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(LE) s->value = *s->x <= *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(GT) s->value = *s->x > *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(GE) s->value = *s->x >= *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(EQ) s->value = *s->x == *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(NE) s->value = *s->x != *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(AND) s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(OR) s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
+      STEP(SELECT) {
+        const bool first = *s->z != 0;
+        s->value = first ? *s->x : *s->y;
+        set_copy(p, ds->own, first ? ds->x : ds->y);
+        NEXT;
+      }
+      STEP(EXP)
+      STEP(EXP_A) {
+        const FunctionResult result = checked_exp(*s->x);
+        if (result.failure != nullptr) {
+          s->value = failed_at(*s, result.failure);
+          set_zero(p, ds->own);
+          NEXT;
+        }
+        s->value = result.value;
+        set_scaled(p, ds->own, result.value, ds->x);
+        NEXT;
+      }
+      STEP(CALL_DIRECT)
+      STEP(CALL_DIRECT_A) {
+        note_line(*s);
+        const double argument = *s->x;
+        s->value = checked(s->function(argument, 0, 0, 0));
+        call_derivatives(p, ds->rule, &argument, 1, s->value, &ds->x, ds->own);
+        NEXT;
+      }
+      STEP(CALL_ONE) {
+        note_line(*s);
+        const double argument = *s->x;
+        s->value = call_builtin(s->node, &argument, 1);
+        if (s->node->function == FN_RETURN) {
+          set_copy(p, layout.model, ds->x);
+          set_copy(p, layout.observed, layout.zero);
+        }
+        set_zero(p, ds->own);
+        NEXT;
+      }
+      STEP(CALL) {
+        note_line(*s);
+        const double* const* arguments = flatProgram.arguments.data() + s->first;
+        for (int k = 0; k < s->count; ++k) values[k] = *arguments[k];
+        s->value = call_builtin(s->node, values, s->count);
+        general_call_derivatives(p, *s, values, s->value, ds->own);
+        NEXT;
+      }
+      STEP(TOO_MANY_ARGUMENTS)
+        s->value = failed_at(*s, "Too many function argument values specified");
+        set_zero(p, ds->own);
+        NEXT;
+      STEP(READ_ELEMENT) {
+        note_line(*s);
+        const double* element = element_address(*s);
+        s->value = *element;
+        set_copy(p, ds->own, stored_derivatives(*s, *ds, element));
+        NEXT;
+      }
+      STEP(INVALID_ITEM)
+        note_line(*s);
+        s->value = invalid_item(s->node);
+        set_zero(p, ds->own);
+        NEXT;
+      STEP(ASSIGN_VARIABLE)
+      STEP(ASSIGN_VARIABLE_A)
+        s->value = *s->place = *s->x;
+        set_copy(p, ds->target, ds->x);
+        set_copy(p, ds->own, ds->x);
+        NEXT;
+      STEP(ASSIGN)
+      STEP(ADD_ASSIGN)
+      STEP(SUB_ASSIGN)
+      STEP(MUL_ASSIGN)
+      STEP(DIV_ASSIGN)
+      STEP(PRE_INC)
+      STEP(PRE_DEC)
+      STEP(POST_INC)
+      STEP(POST_DEC) {
+        const double r = *s->x;
+        note_line(*s);
+        double* target = lvalue_address(*s);
+        if (s->op == ST_DIV_ASSIGN && r == 0) {
+          s->value = failed("Attempted division by zero");
+          set_zero(p, ds->own);
+          NEXT;
+        }
+        if (target == nullptr) {
+          s->value = 0;
+          set_zero(p, ds->own);
+          NEXT;
+        }
+        double* stored = stored_derivatives(*s, *ds, target);
+        switch (s->op) {
+          case ST_ASSIGN:
+            *target = r;
+            s->value = r;
+            set_copy(p, stored, ds->x);
+            break;
+          case ST_ADD_ASSIGN:
+            *target = r + *target;
+            s->value = *target;
+            set_sum(p, stored, ds->x, stored);
+            break;
+          case ST_SUB_ASSIGN:
+            *target = *target - r;
+            s->value = *target;
+            set_difference(p, stored, stored, ds->x);
+            break;
+          case ST_MUL_ASSIGN: {
+            const double before = *target;
+            *target = r * before;
+            s->value = *target;
+            set_combined(p, stored, before, ds->x, r, stored);
+            break;
+          }
+          case ST_DIV_ASSIGN:
+            *target = *target / r;
+            s->value = *target;
+            set_combined(p, stored, 1 / r, stored, -s->value / r, ds->x);
+            break;
+          case ST_PRE_INC: *target = *target + 1; s->value = *target; break;
+          case ST_PRE_DEC: *target = *target - 1; s->value = *target; break;
+          case ST_POST_INC: s->value = *target; *target = s->value + 1; break;
+          case ST_POST_DEC: s->value = *target; *target = s->value - 1; break;
+          default: s->value = 0; break;
+        }
+        set_copy(p, ds->own, stored);
+        NEXT;
+      }
+#if !QARTO_THREADED_DISPATCH
+      case ST_COUNT:
+        break;
+    }
+    // Only an operation without a handler gets here; no program has one.
+    goto finished;
+  }
+#endif
+finished:
+  state.currentLine = nullptr;
+  if (!state.modelExecuted && !state.error) runtime_error("FUNCTION statement was not executed.");
+  if (observedValueOut != nullptr) *observedValueOut = state.observedValue;
+  if (modelValueOut != nullptr) *modelValueOut = state.modelValue;
+  if (modelDerivatives != nullptr) set_copy(p, modelDerivatives, layout.model);
+  if (observedDerivatives != nullptr) set_copy(p, observedDerivatives, layout.observed);
+  return !state.error;
+}
+
+// The compiler translates its program once, and a fit lays it out; this
+// only catches a program that reached the run another way, or a run
+// before any layout.
+void lay_out_when_stale() {
+  if (flatProgram.steps.empty() || flatProgram.source != runState.program || layout.program != &flatProgram ||
+      layout.translation != flatProgram.translation || layout.count != symbolTable.parameterCount) {
+    prepare_derivative_runs();
+  }
+}
+
+}  // namespace
+
+void prepare_derivative_runs() {
+  if (flatProgram.steps.empty() || flatProgram.source != runState.program) build_flat_program(runState.program);
+  lay_out_derivatives(layout, flatProgram, symbolTable.parameterCount);
+}
+
+void seed_parameter_derivatives(const bool* held) {
+  lay_out_when_stale();
+  const int p = layout.count;
+  for (int k = 0; k < symbolTable.parameterCount && k < p; ++k) {
+    double* own = scalar_derivatives(layout, symbolTable.parameters[k]);
+    if (own == nullptr) continue;
+    set_zero(p, own);
+    if (held == nullptr || !held[k]) own[k] = 1;
+  }
+}
+
+void reset_work_derivatives() {
+  lay_out_when_stale();
+  const int p = layout.count;
+  for (int k = 0; k < symbolTable.workCount; ++k) {
+    if (double* work = scalar_derivatives(layout, symbolTable.work[k])) set_zero(p, work);
+  }
+  for (int k = 0; k < symbolTable.inputCount; ++k) {
+    if (double* input = scalar_derivatives(layout, symbolTable.inputs[k])) set_zero(p, input);
+  }
+}
+
+bool run_model_with_derivatives(std::int32_t observation, double* modelValueOut, double* observedValueOut,
+                                double* modelDerivatives, double* observedDerivatives) {
+  lay_out_when_stale();
+  using Run = bool (*)(std::int32_t, double*, double*, double*, double*);
+  // Most models have few parameters: up to eight, each count has a run of its own.
+  static constexpr Run runs[] = {run_with_derivatives<0>, run_with_derivatives<1>, run_with_derivatives<2>,
+                                 run_with_derivatives<3>, run_with_derivatives<4>, run_with_derivatives<5>,
+                                 run_with_derivatives<6>, run_with_derivatives<7>, run_with_derivatives<8>};
+  const std::size_t count = static_cast<std::size_t>(layout.count);
+  const Run run = count < std::size(runs) ? runs[count] : runs[0];
+  return run(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
+}
+
+void reset_derivative_runs() { layout = DerivativeLayout{}; }
