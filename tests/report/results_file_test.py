@@ -244,6 +244,17 @@ class NullWhereNoValueExists(Workspace):
         self.assertEqual(doc["stop"]["code"], -2)
         self.check_all_null(doc)
 
+    def test_diagnostics_without_a_covariance_matrix_are_nan_and_the_listing_says_why_once(self):
+        source = open(os.path.join(FIXTURES, "..", "e2e", "not-computable.qvf")).read()
+        source = source.replace("DATA;", 'DOUBLE $LOWER, $LEVERAGE;\nOUTPUT TO "nan" x, $LOWER, $LEVERAGE;\n'
+                                'PLOT BAND, NOPAUSE;\nDATA;')
+        run(self.dir, "nan.qvf", source)
+        rows = [line.split() for line in open(os.path.join(self.dir, "nan.out")) if line.strip()]
+        self.assertEqual(len(rows), 3)
+        self.assertTrue(all(r[1] == "NaN" and r[2] == "NaN" for r in rows), rows)
+        listing = open(os.path.join(self.dir, "nan.lst"), encoding="latin-1").read()
+        self.assertEqual(listing.count("are written as NaN: the fit has no results."), 1, listing)
+
     def test_function_minimization(self):
         source = open(os.path.join(FIXTURES, "..", "e2e", "minimize.qvf")).read()
         self.assertEqual(run(self.dir, "bowl.qvf", source + 'RESULTS TO "bowl";\n'), 0)
