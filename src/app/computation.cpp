@@ -13,7 +13,11 @@
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "plot/draw_plots.h"
+#include "fit/engine_arrays.h"
 #include "report/final_results.h"
+#include "report/fit_diagnostics.h"
+#include "report/model_gradient.h"
+#include "report/results_file.h"
 #include "report/output_data.h"
 #include "report/stop_reason.h"
 #include "base/memory.h"
@@ -25,6 +29,19 @@ namespace {
 void release(double*& block) {
   free_block(block);
   block = nullptr;
+}
+
+// The bands' gradients after the fit take the engine's difference step:
+// its DLTFDJ and its scale D, which go with the engine's arrays.
+void keep_engine_difference_scale() {
+  if (computation.iv == nullptr || computation.v == nullptr) return;
+  const IntegerArray iv{computation.iv};
+  const RealArray v{computation.v};
+  const long long p = symbolTable.parameterCount;
+  const long long at = iv(ivScale);
+  // A fit that stopped before the engine laid out its arrays has no scale.
+  const bool laidOut = at >= 1 && at + p - 1 <= v_length_needed(observationTable.count, symbolTable.parameterCount);
+  keep_difference_scale(laidOut ? v.at(static_cast<int>(at)) : nullptr, symbolTable.parameterCount, v(vDltfdj));
 }
 
 void release_engine_arrays() {
@@ -58,7 +75,9 @@ StopCode run_sweep() {
       write_listing_text(format_text("Sweep with %s = ", entry.parameter->name.c_str()) +
                          format_number(format.c_str(), value) + "\n");
     }
+    record_sweep_start();
     StopCode stop = fit_model(computation.iv, computation.v);
+    record_sweep_stop(stop, fitOutcome.objective);
     write_stop_reason(stop);
     if (converged(stop)) {
       write_listing_text(format_text(runSettings.functionMinimization ? "Absolute value of function = %12.5lE\n"
@@ -94,6 +113,9 @@ void reset_computation() {
   release(computation.scratch);
   release(computation.covarianceMatrix);
   release_engine_arrays();
+  reset_difference_scale();
+  reset_fit_diagnostics();
+  reset_results_file();
 }
 
 std::uint64_t fit_bytes_needed(std::int64_t n, int p) {
@@ -136,6 +158,7 @@ void run_computation() {
   } else {
     stop = run_sweep();
   }
+  keep_engine_difference_scale();
   release_engine_arrays();
   // After a SWEEP the last fit, from the best point of the grid, decides.
   if (!converged_cleanly(stop)) note_exit_status(STATUS_NOT_CONVERGED);
@@ -144,11 +167,13 @@ void run_computation() {
   for (std::size_t i = 0; i < n; ++i) {
     run_model(static_cast<std::int32_t>(i), nullptr, &computation.predictedValues[i], &computation.observedValues[i]);
   }
+  prepare_fit_basis(stop);
   if ((converged(stop) || stop == StopCode::IterationLimit) && !runSettings.plotRequests.empty()) {
     write_stop_reason(stop);
     draw_plots(false);
   }
   print_final_results(stop);
+  write_results_file(stop);
   const bool outputWritten = runSettings.output.mode == 0 || write_output_data();
   print_written_files(outputWritten);
 }

@@ -104,7 +104,11 @@ std::FILE* open_listing(const std::string& listingPath, const std::string& analy
     refuse(format_text("Unable to open listing file: %s", listingPath.c_str()));
     return nullptr;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  // Only a regular file is locked: a device such as /dev/null or a terminal
+  // is shared by every run that writes to it, and none of them owns it.
+  if (regular && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == ENOLCK) {
       write_report(format_text("Warning: the file system of %s cannot lock it; another run could write it too.\n",
                                listingPath.c_str()));
@@ -115,8 +119,7 @@ std::FILE* open_listing(const std::string& listingPath, const std::string& analy
       return nullptr;
     }
   }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+  if (regular && ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     refuse(format_text("Unable to open listing file: %s", listingPath.c_str()));
     return nullptr;

@@ -1,5 +1,5 @@
-// output_request.h - what the OUTPUT and POUTPUT statements ask for, read
-// by the output files and the listing.
+// output_request.h - what the OUTPUT, POUTPUT and RESULTS statements ask
+// for, read by the output files and the listing.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,10 @@ struct OutputRequest {
 
 // POUTPUT: the file for the final parameter estimates.
 struct ParameterOutputRequest {
+  std::string path;  // as written in the statement; empty when there is none
+};
+
+// RESULTS: the file for the results of the final fit as one JSON document.
+struct ResultsRequest {
   std::string path;  // as written in the statement; empty when there is none
 };

@@ -30,6 +30,8 @@ struct PlotRequest {
   std::string yLabel;         // at most 79 characters
   bool grid = false;
   bool showResiduals = false;
+  bool bandAsked = false;     // BAND was given
+  bool showBand = false;      // BAND on a PLOT of the dependent variable: the confidence bounds
   bool everyIteration = false;
   bool print = false;
   bool noPause = false;

@@ -42,6 +42,7 @@ struct RunSettings {
   std::string title;                       // at most 99 characters
   OutputRequest output;                    // OUTPUT
   ParameterOutputRequest parameterOutput;  // POUTPUT
+  ResultsRequest results;                  // RESULTS
   std::int16_t dataSkip = 0;
   std::int16_t printResolution = 1;        // 1 for 150, 2 for 300
   double width = 8;                        // printer page width in inches

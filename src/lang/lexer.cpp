@@ -54,8 +54,9 @@ constexpr KeywordEntry KEYWORDS[] = {
     {"connect2", KW_CONNECT2},       {"nomark", KW_NOMARK},
     {"nomark2", KW_NOMARK2},         {"dataskip", KW_DATASKIP},
     {"derivative", KW_DERIVATIVES},  {"derivatives", KW_DERIVATIVES},
+    {"results", KW_RESULTS},
 };
-static_assert(sizeof(KEYWORDS) / sizeof(KEYWORDS[0]) == 60);
+static_assert(sizeof(KEYWORDS) / sizeof(KEYWORDS[0]) == 61);
 
 // Character classes in plain ASCII: bytes from 128 up are never letters,
 // whatever the locale says.

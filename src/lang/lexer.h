@@ -108,6 +108,7 @@ enum Keyword : std::uint8_t {
   KW_NOMARK2 = 54,
   KW_DATASKIP = 55,
   KW_DERIVATIVES = 56,
+  KW_RESULTS = 57,
 };
 
 constexpr std::size_t MAX_NAME_LENGTH = 30;    // characters of an identifier that count

@@ -1,7 +1,8 @@
-// output_statements.cpp - the OUTPUT and POUTPUT statements.
+// output_statements.cpp - the OUTPUT, POUTPUT and RESULTS statements.
 //
 // OUTPUT names the variables written for every observation, to a file or to
-// the listing; POUTPUT names the file for the final parameter estimates.
+// the listing; POUTPUT names the file for the final parameter estimates;
+// RESULTS names the file for the results of the final fit.
 #include "lang/output_statements.h"
 
 #include <utility>
@@ -64,5 +65,16 @@ void compile_poutput_statement(TokenPtr keyword) {
     return refuse(std::move(file), "Syntax error.  File name must be in quotes.");
   }
   runSettings.parameterOutput.path = file->text;
+  expect_semicolon(keyword.get());
+}
+
+void compile_results_statement(TokenPtr keyword) {
+  TokenPtr file = next_token();
+  // TO is optional: RESULTS reads like OUTPUT TO and like POUTPUT.
+  if (file->kind == TK_KEYWORD && file->keyword == KW_TO) file = next_token();
+  if (file->kind != TK_STRING) {
+    return refuse(std::move(file), "Syntax error.  File name must be in quotes.");
+  }
+  runSettings.results.path = file->text;
   expect_semicolon(keyword.get());
 }

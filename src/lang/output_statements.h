@@ -1,8 +1,10 @@
-// output_statements.h - the OUTPUT and POUTPUT statements, compiled into
-// the output requests of the run settings.
+// output_statements.h - the OUTPUT, POUTPUT and RESULTS statements,
+// compiled into the output requests of the run settings.
 #pragma once
 
 #include "lang/lexer.h"
 
 void compile_output_statement(TokenPtr keyword);
 void compile_poutput_statement(TokenPtr keyword);
+// RESULTS [TO] "name";
+void compile_results_statement(TokenPtr keyword);

@@ -15,16 +15,20 @@
 
 namespace {
 
-bool is_residual_word(const std::string& word) {
-  static const char target[] = "RESIDUAL";
-  if (word.size() != sizeof target - 1) return false;
+// The plain option words (RESIDUAL, BAND) are names, not keywords, so that
+// a model may still use them as variables.
+bool is_option_word(const std::string& word, const char* target) {
+  const std::string upper(target);
+  if (word.size() != upper.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
     char c = word[i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != target[i]) return false;
+    if (c != upper[i]) return false;
   }
   return true;
 }
+
+bool is_residual_word(const std::string& word) { return is_option_word(word, "RESIDUAL"); }
 
 // Reports at the offending token, drops it and skips the rest of the
 // statement.  A ";" or the end of the file goes back instead, since it is
@@ -101,6 +105,10 @@ bool read_options(PlotRequest& request) {
     if (token->kind == TK_COMMA) continue;
     if (token->kind == TK_IDENTIFIER && is_residual_word(token->text)) {
       request.showResiduals = true;
+      continue;
+    }
+    if (token->kind == TK_IDENTIFIER && is_option_word(token->text, "BAND")) {
+      request.bandAsked = true;
       continue;
     }
     bool read = true;
@@ -243,6 +251,11 @@ void complete_plot_requests() {
                                          r.xVar->name.c_str()));
     }
     if (r.yVar2 != nullptr && r.xVar2 == nullptr) r.xVar2 = r.xVar;
+    // The bounds belong to the curve of the model value, drawn over the dependent variable.
+    if (r.bandAsked) {
+      r.showBand = r.kind == PK_PLOT && dependent != nullptr && r.yVar == dependent;
+      if (!r.showBand) compile_warning(NO_LINE, "BAND needs a PLOT of the dependent variable; it is ignored here.");
+    }
     if (r.everyIteration) runSettings.iterationPlotCount++;
     if (r.showValues) runSettings.valuesPlotCount++;
   }

@@ -276,6 +276,7 @@ constexpr StatementEntry STATEMENTS[] = {
     {KW_SPLOT, [](TokenPtr keyword) { compile_plot_statement(std::move(keyword), PK_SPLOT); }},
     {KW_OUTPUT, compile_output_statement},
     {KW_POUTPUT, compile_poutput_statement},
+    {KW_RESULTS, compile_results_statement},
     {KW_ANGLETYPE, compile_angletype},
     {KW_CONFIDENCE, compile_confidence},
     {KW_CONSTRAIN, compile_constrain},

@@ -11,6 +11,8 @@
 #include "plot/pixel_thinning.h"
 #include "plot/plot_engine.h"
 #include "plot/plot_kinds.h"
+#include "report/fit_diagnostics.h"
+#include "report/model_gradient.h"
 #include "base/plot_request.h"
 #include "base/computation_arrays.h"
 #include "base/messages.h"
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr int CURVE_POINTS = 200;
+// The confidence bounds of BAND: a dark red, thinner than the curve.
+constexpr int COLOUR_BAND = 4;
 
 bool inside(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
@@ -66,6 +70,41 @@ void draw_series(DrawSurface& surface, const Symbol* x, const Symbol* y, bool co
   }
 }
 
+// The confidence bounds of the curve at its points: the gradient of the
+// model value in the parameters at each x, by the rule of the diagnostics.
+void band_bounds(const std::vector<double>& xs, const std::vector<double>& ys, std::vector<double>& values,
+                 bool xIsInput, std::size_t xIndex, std::vector<double>& lower, std::vector<double>& upper) {
+  const ModelRun run = [&](std::int32_t c, double& value) {
+    if (c == 0) reset_work_values();
+    if (xIsInput) values[xIndex] = xs[static_cast<std::size_t>(c)];
+    return run_model(c, values.data(), &value, nullptr);
+  };
+  std::vector<double> jacobian;
+  model_jacobian(CURVE_POINTS, ys.data(), run, jacobian);
+  const std::size_t p = static_cast<std::size_t>(symbolTable.parameterCount);
+  lower.resize(CURVE_POINTS);
+  upper.resize(CURVE_POINTS);
+  for (std::size_t c = 0; c < static_cast<std::size_t>(CURVE_POINTS); ++c) {
+    const double half = fitBasis.t * std::sqrt(gradient_variance(&jacobian[c * p]));
+    lower[c] = ys[c] - half;
+    upper[c] = ys[c] + half;
+  }
+}
+
+// A bound as a line through the points where it is a number.
+void draw_bound(DrawSurface& surface, const std::vector<double>& xs, const std::vector<double>& bound) {
+  bool drawing = false;
+  for (std::size_t c = 0; c < bound.size(); ++c) {
+    if (!std::isfinite(bound[c])) {
+      drawing = false;
+      continue;
+    }
+    if (drawing) surface.line_to(window_x(xs[c]), window_y(bound[c]));
+    else surface.move_to(window_x(xs[c]), window_y(bound[c]));
+    drawing = true;
+  }
+}
+
 }  // namespace
 
 ValueRange variable_range(const Symbol* variable) {
@@ -103,7 +142,23 @@ void draw_function_plot(const PlotRequest& request) {
     run_model(c, values.data(), &ys[static_cast<std::size_t>(c)], nullptr);
   }
 
-  layout_function_axes(request, CURVE_POINTS, xs.data(), ys.data(), lo, hi, x, y);
+  std::vector<double> lower, upper;
+  if (request.showBand && !fitBasis.available) {
+    write_listing_text("Note: the plot is drawn without its band: " + fitBasis.why + ".\n");
+  } else if (request.showBand) {
+    band_bounds(xs, ys, values, xIsInput, xIsInput ? static_cast<std::size_t>(x->index) : 0, lower, upper);
+  }
+  if (lower.empty()) {
+    layout_function_axes(request, CURVE_POINTS, xs.data(), ys.data(), lo, hi, x, y);
+  } else {
+    // The axes take in the bounds as well as the curve.
+    std::vector<double> allX(xs), allY(ys);
+    allX.insert(allX.end(), xs.begin(), xs.end());
+    allX.insert(allX.end(), xs.begin(), xs.end());
+    allY.insert(allY.end(), lower.begin(), lower.end());
+    allY.insert(allY.end(), upper.begin(), upper.end());
+    layout_function_axes(request, 3 * CURVE_POINTS, allX.data(), allY.data(), lo, hi, x, y);
+  }
   if (!load_plot_fonts()) return;
   DrawSurface& surface = enter_graphics(request);
   draw_frame(surface, request);
@@ -142,6 +197,11 @@ void draw_function_plot(const PlotRequest& request) {
       const double wx = window_x(xv), wy = window_y(yv);
       if (take_mark(thinning, wx, wy)) draw_x_mark(surface, wx, wy);
     }
+  }
+  if (!lower.empty()) {
+    select_colour(surface, COLOUR_BAND, STYLE_SOLID);
+    draw_bound(surface, xs, lower);
+    draw_bound(surface, xs, upper);
   }
   select_colour(surface, COLOUR_CURVE, STYLE_SOLID);
   surface.move_to(window_x(xs[0]), window_y(ys[0]));

@@ -12,9 +12,11 @@
 #include "lang/symbols.h"
 #include "platform/number_format.h"
 #include "report/deviation_sums.h"
+#include "report/fit_diagnostics.h"
 #include "report/fit_statistics.h"
 #include "report/matrices.h"
 #include "report/output_data.h"
+#include "report/results_file.h"
 #include "base/computation_arrays.h"
 #include "report/stop_reason.h"
 #include "base/memory.h"
@@ -114,10 +116,7 @@ namespace {
 // A fit that could not start or could not go on (the model cannot be
 // computed at the start, no Jacobian, inputs refused) has no results: its
 // sums, statistics and tables would describe nothing but the failure.
-bool fit_has_results(StopCode stop) {
-  return stop != StopCode::StartNotComputable && stop != StopCode::BadParameterValues &&
-         stop != StopCode::JacobianFailed;
-}
+bool fit_has_results(StopCode stop) { return stop_has_results(stop); }
 
 void print_goodness_of_fit(const FitStatistics& stats) {
   const long n = observationTable.count;
@@ -147,6 +146,9 @@ void print_output_notes() {
   if (!runSettings.parameterOutput.path.empty()) {
     write_listing_text(
         format_text("Parameter values will be written to %s\n", runSettings.parameterOutput.path.c_str()));
+  }
+  if (!runSettings.results.path.empty()) {
+    write_listing_text(format_text("Results will be written to %s\n", runSettings.results.path.c_str()));
   }
 }
 
@@ -208,7 +210,10 @@ void print_final_results(StopCode stop) {
     parameterFileWritten = runSettings.parameterOutput.path.empty() || write_parameter_file();
     if (regression) print_analysis_of_variance(stats.ssRegression, stats.ssResidual, stats.ssTotal);
     if (covariance && runSettings.confidenceLevel != 0) print_confidence_intervals();
-    if (runSettings.printCovariance) print_covariance_matrix();
+    if (runSettings.printCovariance) {
+      print_covariance_matrix();
+      print_estimate_correlation_matrix();
+    }
   }
 
   free_block(computation.covarianceMatrix);
@@ -231,6 +236,9 @@ void print_written_files(bool outputWritten) {
   }
   if (!runSettings.parameterOutput.path.empty() && parameterFileWritten) {
     note += format_text("Parameter values have been written to %s\n", runSettings.parameterOutput.path.c_str());
+  }
+  if (!runSettings.results.path.empty() && results_file_written()) {
+    note += format_text("Results have been written to %s\n", runSettings.results.path.c_str());
   }
   if (!note.empty()) write_screen_note(note);
 }

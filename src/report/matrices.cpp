@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "exec/interpreter.h"
@@ -73,14 +74,14 @@ void print_correlation_matrix() {
   }
 }
 
-void print_covariance_matrix() {
+namespace {
+
+// A P x P matrix of the parameters in blocks of 4 columns under `title`.
+void print_parameter_matrix(const std::string& title, const double* matrix) {
   const int p = symbolTable.parameterCount;
-  const double* matrix = computation.covarianceMatrix;
-  if (matrix == nullptr) return;
   for (int c0 = 0; c0 < p; c0 += 4) {
     const int c1 = std::min(c0 + 4, p);
-    std::string text = c0 == 0 ? "\n\n           ----  Variance-Covariance Matrix  ----\n\n"
-                               : "\n\n           ----  Variance-Covariance Matrix (continued)  ----\n\n";
+    std::string text = "\n\n           ----  " + title + (c0 == 0 ? "" : " (continued)") + "  ----\n\n";
     text += " Parameter ";
     for (int j = c0; j < c1; ++j) {
       text += format_text("    %10s ", centred_name(symbolTable.parameters[j]->name).c_str());
@@ -95,6 +96,28 @@ void print_covariance_matrix() {
     }
     write_listing_text(text);
   }
+}
+
+}  // namespace
+
+void print_covariance_matrix() {
+  if (computation.covarianceMatrix == nullptr) return;
+  print_parameter_matrix("Variance-Covariance Matrix", computation.covarianceMatrix);
+}
+
+void print_estimate_correlation_matrix() {
+  const double* covariance = computation.covarianceMatrix;
+  if (covariance == nullptr) return;
+  const std::size_t p = static_cast<std::size_t>(symbolTable.parameterCount);
+  std::vector<double> matrix(p * p);
+  for (std::size_t i = 0; i < p; ++i) {
+    for (std::size_t j = 0; j < p; ++j) {
+      const double scale = std::sqrt(covariance[i * p + i] * covariance[j * p + j]);
+      // An estimate without spread correlates with nothing.
+      matrix[i * p + j] = !(scale > 0) ? 0.0 : i == j ? 1.0 : covariance[i * p + j] / scale;
+    }
+  }
+  print_parameter_matrix("Correlation matrix of the parameter estimates", matrix.data());
 }
 
 void print_confidence_intervals() {

@@ -20,3 +20,6 @@ void print_correlation_matrix();
 void print_confidence_intervals();
 // The covariance matrix of the estimates in blocks of 4 columns.
 void print_covariance_matrix();
+// The correlation matrix of the estimates, from the covariance matrix, in
+// the covariance matrix's layout.
+void print_estimate_correlation_matrix();

@@ -14,6 +14,7 @@
 #include "base/run_settings.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
+#include "report/fit_diagnostics.h"
 #include "base/computation_arrays.h"
 #include "base/file_identity.h"
 #include "base/file_names.h"
@@ -64,6 +65,7 @@ double output_item_value(const Symbol* item, std::int32_t i) {
     if (!inRange || computation.predictedValues == nullptr || computation.observedValues == nullptr) return 0.0;
     return computation.observedValues[row] - computation.predictedValues[row];
   }
+  if (is_diagnostic_item(item->name)) return diagnostic_item_value(item->name, i);
   if (item->kind == SK_INPUT && item->index >= 0 && item->index < symbolTable.inputCount) {
     const std::size_t columns = static_cast<std::size_t>(symbolTable.inputCount);
     const std::size_t at = row * columns + static_cast<std::size_t>(item->index);
@@ -118,6 +120,10 @@ bool write_whole(const char* what, const std::string& name, const std::string& t
 
 }  // namespace
 
+bool write_results_text(const char* what, const std::string& name, const std::string& text) {
+  return refuse_collision(what, name) && write_whole(what, name, text);
+}
+
 bool write_parameter_file() {
   const std::string name = with_default_extension(runSettings.parameterOutput.path, "PAR");
   if (!refuse_collision("parameter output file", name)) return false;
@@ -141,6 +147,7 @@ bool write_output_data() {
   } else {
     return true;
   }
+  note_missing_diagnostics();
 
   const std::int32_t n = observationTable.count;
   const std::vector<Symbol*>& items = runSettings.output.items;

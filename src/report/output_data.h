@@ -17,10 +17,15 @@ std::string choose_number_format(const double* values, std::int32_t count);
 // for the values that are not numbers.
 std::string output_file_text(double value);
 
-// The value written for an OUTPUT item at observation i: $OBS, $PREDICTED
-// and $RESIDUAL by their own rule, an input variable from the observation
+// The value written for an OUTPUT item at observation i: $OBS, $PREDICTED,
+// $RESIDUAL and the bands and diagnostics of fit_diagnostics.h by their own rule, an input variable from the observation
 // table, any other symbol its current value.
 double output_item_value(const Symbol* item, std::int32_t i);
+
+// Writes a file of results whole, by the rules of the OUTPUT and POUTPUT
+// files: refused when it would be another file of the run, reported as
+// "Error: unable to open|write <what>: <name>" with exit status 4.
+bool write_results_text(const char* what, const std::string& name, const std::string& text);
 
 // The final estimates, one per line, to the POUTPUT file (extension PAR);
 // false after the report when the file could not be written whole.

@@ -197,6 +197,27 @@ std::vector<Piece> covariance_matrix() {
   return pieces;
 }
 
+// The correlation of the estimates follows from the covariance matrix of
+// the normal equations; an error of kJacobian in the matrix moves it by about as much.
+std::vector<Piece> estimate_correlation_matrix() {
+  std::vector<Piece> pieces = {
+      {"\n\n           ----  Correlation matrix of the parameter estimates  ----\n\n"},
+      {" Parameter         b0             b1             b2     \n"},
+      {"----------   -------------  -------------  -------------\n"},
+  };
+  for (int i = 0; i < P; ++i) {
+    Piece row{std::string(kEstimates[i].name) + ":"};
+    for (int j = 0; j < P; ++j) {
+      row.format += "  %13.5lG";
+      const double r = kCovariance[i][j] / std::sqrt(kCovariance[i][i] * kCovariance[j][j]);
+      row.values.push_back({r, i == j ? 0.0 : 4 * kJacobian});
+    }
+    row.format += "\n";
+    pieces.push_back(row);
+  }
+  return pieces;
+}
+
 std::vector<Piece> output_data() {
   std::vector<Piece> pieces = {{"\n\n\n   ---   Output Data   ---\n"}};
   // The columns' formats: integers up to 10, one decimal up to 87.1, and six
@@ -239,6 +260,7 @@ TEST_F(LinearAnalysis, FinalResultsFollowTheNormalEquations) {
   append(expected, analysis_of_variance());
   append(expected, confidence_intervals());
   append(expected, covariance_matrix());
+  append(expected, estimate_correlation_matrix());
   append(expected, output_data());
   EXPECT_TRUE(text_matches(run.listing, "   ----  Final Results  ----", expected, true)) << run.listing;
 }
