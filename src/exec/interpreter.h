@@ -31,7 +31,7 @@ void variable_values_at(const Symbol* a, const Symbol* b, std::int32_t observati
 double variable_values_at(const Symbol* a, std::int32_t observation);
 
 // A bound on the instructions that the runs of the model may still execute,
-// for a harness that runs programs which may loop forever by design; a
+// for a harness that runs programs which may loop forever on purpose; a
 // negative count (the default) means no bound.  Once it is spent, every run
 // of the model fails at once and quietly, so the rest of the computation
 // ends soon.  Only the harness sets it; no reset of a run touches it.

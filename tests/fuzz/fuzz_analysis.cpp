@@ -8,7 +8,7 @@
 // is removed afterwards, so a long run leaves neither listings nor output
 // files behind.  The listing goes to /dev/null, the screen too, and standard
 // input is /dev/null, so no key wait ever waits.  The model may loop forever
-// by design, so the runs of the model share an instruction budget and every
+// on purpose, so the runs of the model share an instruction budget and every
 // fit is held to a few iterations.
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 //
 // Only what renderers write is read: 8 bits a sample, grey, grey with
 // alpha, RGB or RGBA, not interlaced.  The pixels are inflated and
-// unfiltered here (RFC 1950/1951 and the PNG specification's filters), so
+// unfiltered here (RFC 1950/1951 and the filters of the PNG format), so
 // the tests need no image library.
 #pragma once
 
