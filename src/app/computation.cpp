@@ -23,6 +23,8 @@
 #include "base/memory.h"
 #include "base/messages.h"
 #include "base/run_state.h"
+#include "platform/console.h"
+#include "platform/phase_clock.h"
 
 namespace {
 
@@ -151,6 +153,9 @@ void run_computation() {
   fitOutcome.covariance = computation.covarianceMatrix;
 
   write_listing_text("\nBeginning computation...\n");
+  // A fit can be long, and its first iteration line long in coming: what
+  // the run has said so far reaches a screen that is a pipe now.
+  flush_screen();
   StopCode stop;
   if (runSettings.sweep.empty()) {
     start_from_initial_values();
@@ -160,6 +165,7 @@ void run_computation() {
   }
   keep_engine_difference_scale();
   release_engine_arrays();
+  mark_phase("fitted");
   // After a SWEEP the last fit, from the best point of the grid, decides.
   if (!converged_cleanly(stop)) note_exit_status(STATUS_NOT_CONVERGED);
 

@@ -1,5 +1,5 @@
-// listing_file.cpp - opening the listing: never over one of the run's
-// inputs, and never while another run writes it.
+// listing_file.cpp - opening and closing the listing: never over one of
+// the run's inputs, and never while another run writes it.
 #include "app/listing_file.h"
 
 #include <fcntl.h>
@@ -97,8 +97,9 @@ std::FILE* open_listing(const std::string& listingPath, const std::string& analy
       return nullptr;
     }
   }
-  // Not truncated before the lock is held: a run that finds the listing
-  // in use must leave the other run's text alone.
+  // Not truncated here (see close_listing), and above all not before the
+  // lock is held: a run that finds the listing in use must leave the other
+  // run's text alone.
   const int fd = ::open(listingPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     refuse(format_text("Unable to open listing file: %s", listingPath.c_str()));
@@ -119,15 +120,22 @@ std::FILE* open_listing(const std::string& listingPath, const std::string& analy
       return nullptr;
     }
   }
-  if (regular && ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    refuse(format_text("Unable to open listing file: %s", listingPath.c_str()));
-    return nullptr;
-  }
   std::FILE* listing = ::fdopen(fd, "w");
   if (listing == nullptr) {
     ::close(fd);
     refuse(format_text("Unable to open listing file: %s", listingPath.c_str()));
   }
   return listing;
+}
+
+bool close_listing(std::FILE* listing) {
+  bool failed = std::ferror(listing) != 0 || std::fflush(listing) != 0;
+  const int fd = ::fileno(listing);
+  struct stat info {};
+  if (!failed && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end < 0 || (info.st_size > end && ::ftruncate(fd, end) != 0)) failed = true;
+  }
+  if (std::fclose(listing) != 0) failed = true;
+  return !failed;
 }

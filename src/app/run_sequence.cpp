@@ -21,6 +21,7 @@
 #include "lang/symbols.h"
 #include "platform/console.h"
 #include "platform/number_format.h"
+#include "platform/phase_clock.h"
 #include "app/listing_file.h"
 #include "base/file_identity.h"
 #include "base/file_names.h"
@@ -126,12 +127,12 @@ int run_qarto(const std::vector<std::string>& arguments) {
     report_out_of_memory();
   }
   if (runState.listing != nullptr) {
-    // The last buffered text is written by fclose, so its result counts too.
-    bool failed = std::ferror(runState.listing) != 0;
-    if (std::fclose(runState.listing) != 0) failed = true;
+    // The last buffered text is written on closing, so its result counts too.
+    const bool failed = !close_listing(runState.listing);
     runState.listing = nullptr;
     if (failed) report_listing_failure();
   }
+  mark_phase("listed");
   return runState.exitStatus;
 }
 

@@ -4,11 +4,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr std::size_t BLOCK_BYTES = std::size_t{1} << 20;
+// A file known to be small gets a block its size (and one byte, so that
+// the end is seen in the first read), never less than a page: most data
+// are a few kilobytes, and a megabyte that is cleared, mapped and unmapped
+// costs a small run more than reading its records.
+constexpr std::size_t SMALLEST_BLOCK = 4096;
 
 std::string_view without_return(const char* first, std::size_t length) {
   if (length > 0 && first[length - 1] == '\r') --length;
@@ -34,13 +40,15 @@ void refill(LineBlocks& blocks) {
 LineBlocks line_blocks(std::FILE* file) {
   LineBlocks blocks;
   blocks.file = file;
-  blocks.buffer.resize(BLOCK_BYTES);
   struct stat status {};
   const long position = std::ftell(file);
-  if (position >= 0 && ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
-      status.st_size > position) {
-    blocks.expected = static_cast<std::uint64_t>(status.st_size - position);
+  const bool regular = position >= 0 && ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+  if (regular && status.st_size > position) blocks.expected = static_cast<std::uint64_t>(status.st_size - position);
+  std::size_t bytes = BLOCK_BYTES;
+  if (regular && blocks.expected < BLOCK_BYTES) {
+    bytes = std::max(SMALLEST_BLOCK, static_cast<std::size_t>(blocks.expected) + 1);
   }
+  blocks.buffer.resize(bytes);
   return blocks;
 }
 

@@ -2,10 +2,10 @@
 //
 // Observations come in files of millions of lines; reading them a character
 // at a time costs more than converting their numbers.  The source is read
-// in blocks of a megabyte, each line is found with memchr and handed out in
-// place, as a view into the block, until the next line is asked for.  A
-// line longer than a block makes the block grow, so lines may be of any
-// length.
+// in blocks of a megabyte (a smaller file in one block of its size), each
+// line is found with memchr and handed out in place, as a view into the
+// block, until the next line is asked for.  A line longer than a block
+// makes the block grow, so lines may be of any length.
 #pragma once
 
 #include <cstdint>

@@ -32,6 +32,7 @@
 #include "exec/plain_record.h"
 #include "lang/symbols.h"
 #include "platform/number_format.h"
+#include "platform/phase_clock.h"
 
 ObservationTable observationTable;
 
@@ -339,9 +340,9 @@ DataNumber scan_data_number(const std::string& text, std::size_t position) {
   return result;
 }
 
-void read_observations(const DataRequest& request) {
-  observationTable = ObservationTable{};
+namespace {
 
+void read_observations_from(const DataRequest& request) {
   RecordSource source;
   source.skip = request.skip;
   if (request.inAnalysisFile) {
@@ -366,6 +367,15 @@ void read_observations(const DataRequest& request) {
   source.name = path;
   source.headingRule = true;
   read_records(source);
+}
+
+}  // namespace
+
+void read_observations(const DataRequest& request) {
+  mark_phase("data");
+  observationTable = ObservationTable{};
+  read_observations_from(request);
+  mark_phase("read");
 }
 
 void reset_work_values() {

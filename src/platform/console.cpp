@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/interrupt.h"
@@ -15,6 +16,36 @@ namespace {
 std::string* screenCapture = nullptr;
 bool screenLineOpen = false;  // standard output's last text did not end its line
 
+// How standard output is written, decided at the first text: a terminal
+// gets every text at once; a pipe or a file gets it in large blocks, since
+// a small run writes a hundred short lines and each write wakes the reader
+// (a script that captures the output pays for every one).  Text that has
+// waited longer than HELD_TEXT_NS is written with the next text, so a long
+// fit seen through a pipe still shows its progress.
+enum class ScreenKind { Unknown, Terminal, Stream };
+ScreenKind screenKind = ScreenKind::Unknown;
+long long lastWriteNs = 0;  // when a stream's text last went out
+constexpr long long HELD_TEXT_NS = 100'000'000;
+constexpr std::size_t STREAM_BUFFER_BYTES = 1 << 16;
+
+long long monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+void decide_screen_kind() {
+  if (screenKind != ScreenKind::Unknown) return;
+  if (isatty(STDOUT_FILENO) != 0) {
+    screenKind = ScreenKind::Terminal;
+    return;
+  }
+  screenKind = ScreenKind::Stream;
+  // Before any output, as setvbuf requires; the buffer stays stdio's own.
+  std::setvbuf(stdout, nullptr, _IOFBF, STREAM_BUFFER_BYTES);
+  lastWriteNs = monotonic_ns();
+}
+
 }  // namespace
 
 void screen_write(const std::string& text) {
@@ -22,13 +53,26 @@ void screen_write(const std::string& text) {
     screenCapture->append(text);
     return;
   }
-  // Going through stdio and flushing keeps the screen in order with any other
-  // writer of standard output.
+  decide_screen_kind();
+  // Going through stdio keeps the screen in order with any other writer of
+  // standard output.
   if (!text.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     screenLineOpen = text.back() != '\n';
   }
-  std::fflush(stdout);
+  if (screenKind == ScreenKind::Terminal) {
+    std::fflush(stdout);
+    return;
+  }
+  const long long now = monotonic_ns();
+  if (now - lastWriteNs >= HELD_TEXT_NS) {
+    std::fflush(stdout);
+    lastWriteNs = now;
+  }
+}
+
+void flush_screen() noexcept {
+  if (screenCapture == nullptr) std::fflush(stdout);
 }
 
 void screen_write_chars(const char* text, std::size_t length) noexcept {

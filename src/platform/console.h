@@ -14,6 +14,10 @@ void screen_write(const std::string& text);
 void screen_write_chars(const char* text, std::size_t length) noexcept;
 // Whether the last text written to the screen ended its line (or there was none).
 bool screen_at_line_start() noexcept;
+// Writes out any screen text still held: a screen that is not a terminal
+// is written in blocks, and the run flushes it before it ends by a signal
+// (normal ends flush it on exit).
+void flush_screen() noexcept;
 void wait_for_key();
 // Whether wait_for_key would wait: standard input is a terminal and the
 // screen is not captured.

@@ -5,6 +5,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/analysis_runner.h"
 
@@ -105,6 +108,36 @@ TEST(RunSequence, CompileErrorsAreListedAndNothingIsComputed) {
             "   1: PARAMETERS p;\n   2: x = 1;\n--> Error: Undefined variable name: x\n--> Error occurred on line 2\n"
             "   3: FUNCTION p;\n");
   EXPECT_EQ(out.screen, out.listing);
+}
+
+TEST(RunSequence, AnEarlierListingIsReplacedByTheRunsOwnTextAlone) {
+  // The listing is written over in place and cut at the end of the run's
+  // text: whatever was there before, longer or shorter, none of it stays.
+  const std::vector<std::pair<const char*, std::string>> analyses = {
+      {"a fit", "VARIABLES y, x;\nPARAMETERS a = 1;\nFUNCTION y = a * x;\nDATA;\n1 2\n2 4.1\n3 5.9\n"},
+      {"a compile error", "PARAMETERS p;\nx = 1;\nFUNCTION p;\n"},
+  };
+  for (const auto& [what, source] : analyses) {
+    SCOPED_TRACE(what);
+    const RunOutput fresh = run_qarto_exe({"fit"}, {{"fit.qvf", source}}, "fit.lst");
+    ASSERT_FALSE(fresh.listing.empty());
+    const std::size_t length = fresh.listing.size();
+    const std::vector<std::pair<const char*, std::string>> earlier = {
+        {"empty", ""},
+        {"one line", "x\n"},
+        {"one byte shorter", std::string(length - 1, 'z')},
+        {"as long", std::string(length, 'z')},
+        {"one byte longer", std::string(length + 1, 'z')},
+        {"many pages longer", std::string(300000, 'z') + "\n"},
+    };
+    for (const auto& [name, old] : earlier) {
+      SCOPED_TRACE(name);
+      const RunOutput out = run_qarto_exe({"fit"}, {{"fit.qvf", source}, {"fit.lst", old}}, "fit.lst");
+      EXPECT_EQ(out.exitCode, fresh.exitCode);
+      EXPECT_EQ(out.listing, fresh.listing);
+      EXPECT_EQ(out.screen, fresh.screen);
+    }
+  }
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ std::string last_line(const std::string& text) {
 }
 
 // Waits until the screen shows `text` (the run has reached that point) or
-// the run has ended.
+// the run has ended.  The screen is a file here, which the run writes in
+// blocks; text that says a long stretch begins must still reach it at once,
+// so a run still going without it at the deadline is a failure.
 void wait_for_screen(pid_t child, const fs::path& directory, const std::string& text) {
   const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -83,6 +85,7 @@ void wait_for_screen(pid_t child, const fs::path& directory, const std::string& 
     if (::waitpid(child, &status, WNOHANG | WNOWAIT) == child) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  ADD_FAILURE() << "the screen did not show \"" << text << "\" while the run went on";
 }
 
 Outcome run_case(const FaultCase& c, int* lock) {

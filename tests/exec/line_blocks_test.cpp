@@ -62,6 +62,12 @@ TEST(LineBlocks, GiveTheLinesThatReadRawLineGives) {
       {"a line feed right at the end of a block", std::string(block - 1, 'a') + "\n" + "b\n"},
       {"a line feed right after a block", std::string(block, 'a') + "\nb"},
       {"a line of three blocks", "x\n" + std::string(3 * block + 17, '7') + "\ny\n"},
+      // A small file is read in one block of its own size, a page at least.
+      {"a page less one byte", std::string(4094, 'p') + "\n"},
+      {"one page", std::string(4095, 'p') + "\n"},
+      {"one page and a line feed", std::string(4096, 'p') + "\n"},
+      {"a page without a last line feed", "1\n" + std::string(4094, 'p')},
+      {"just under a block", std::string(block - 2, 'q') + "\nr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,6 +77,27 @@ TEST(LineBlocks, GiveTheLinesThatReadRawLineGives) {
     EXPECT_EQ(block_lines(forBlocks.get()), expected);
     EXPECT_EQ(std::ferror(forBlocks.get()), 0);
   }
+}
+
+TEST(LineBlocks, ReadWhatIsWrittenAfterTheBlockWasSized) {
+  // A data file still being written: the block is sized for the bytes
+  // there when reading begins, and the lines written since are read too.
+  File file = file_holding("1 2\n3 4\n");
+  LineBlocks blocks = line_blocks(file.get());
+  EXPECT_EQ(blocks.expected, 8u);
+  std::string more;
+  for (int i = 0; i < 3000; ++i) more += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+  std::fseek(file.get(), 0, SEEK_END);
+  std::fwrite(more.data(), 1, more.size(), file.get());
+  std::fflush(file.get());
+  std::fseek(file.get(), 0, SEEK_SET);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (next_line(blocks, line)) lines.emplace_back(line);
+  ASSERT_EQ(lines.size(), 3002u);
+  EXPECT_EQ(lines[1], "3 4");
+  EXPECT_EQ(lines[2], "0 0");
+  EXPECT_EQ(lines.back(), "2999 5998");
 }
 
 TEST(LineBlocks, GoOnWhereTheFileWasLeft) {
