@@ -3,7 +3,7 @@
 # earlier revision against the one built from the current tree, run by run,
 # byte for byte.
 #
-# Usage: scripts/compare-with-main.sh [-n COUNT] [-s SEED] [-j JOBS] [-t SECONDS] [-k] [REV [NEWREV]]
+# Usage: scripts/compare-with-main.sh [-n COUNT] [-s SEED] [-j JOBS] [-t SECONDS] [-k] [-r] [REV [NEWREV]]
 #
 #   REV      the revision to compare with.  By default the previous main: the
 #            merge-base of HEAD and main, or, when HEAD is on main already
@@ -18,6 +18,9 @@
 #            this runs on have two cores)
 #   -t SECS  time limit of one run of one executable (default 60)
 #   -k       keep the work directory even when nothing differs
+#   -r       run each executable twice in its copy and compare the second
+#            run, which finds the listing, outputs and pictures of the first
+#            (a user's rerun: files written over, not made new)
 #
 # Both trees are built alike (RelWithDebInfo, no tests, ccache when it is
 # there) under build-compare/ in the tree: a revision from `git archive`
@@ -44,7 +47,7 @@
 # The work directory is kept (and named) whenever a run differs or crashed.
 set -uo pipefail
 
-count=3000 seed=1 jobs=2 timeout_secs=60 keep=0
+count=3000 seed=1 jobs=2 timeout_secs=60 keep=0 rerun=0
 # usage STATUS: prints the comment at the top of this file and exits.
 usage() { sed -n '2,/^set /{/^#/s/^# \{0,1\}//p;}' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
@@ -54,6 +57,7 @@ while [ $# -gt 0 ]; do
     -j) jobs=${2:?}; shift 2 ;;
     -t) timeout_secs=${2:?}; shift 2 ;;
     -k) keep=1; shift ;;
+    -r) rerun=1; shift ;;
     -h|--help) usage 0 ;;
     -*) echo "compare-with-main: unknown option $1" >&2; usage 3 ;;
     *) break ;;
@@ -142,7 +146,7 @@ if [ "$count" -gt 0 ]; then
 fi
 say "$n runs of each executable, $jobs at a time, at most $timeout_secs s each"
 
-export REF_EXE=$ref_exe NEW_EXE=$new_exe WORK=$work TIMEOUT_SECS=$timeout_secs
+export REF_EXE=$ref_exe NEW_EXE=$new_exe WORK=$work TIMEOUT_SECS=$timeout_secs RERUN=$rerun
 export QARTO=$root/share LC_ALL=C
 
 # run_one LINE: runs both executables on one analysis in fresh copies of its
@@ -157,6 +161,9 @@ run_one() {
     [ $side = new ] && exe=$NEW_EXE
     mkdir -p "$base/$side"
     cp -R "$dir/." "$base/$side/"
+    if [ "$RERUN" = 1 ]; then
+      (cd "$base/$side" && exec timeout -k 5 "$TIMEOUT_SECS" "$exe" "$file" </dev/null >/dev/null 2>&1)
+    fi
     (cd "$base/$side" && exec timeout -k 5 "$TIMEOUT_SECS" "$exe" "$file" </dev/null \
        >"$base/$side.stdout" 2>"$base/$side.stderr")
     echo $? >"$base/$side.status"
