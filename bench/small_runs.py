@@ -90,6 +90,16 @@ def qarto_pass(exe, files, env=None):
     return time.perf_counter() - start
 
 
+def start_only_pass(exe, count):
+    """As many processes that only start, print their version and end: what
+    no run can go below."""
+    start = time.perf_counter()
+    for _ in range(count):
+        subprocess.run([exe, "--version"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE)
+    return time.perf_counter() - start
+
+
 def scipy_pass(problems):
     start = time.perf_counter()
     for p in problems:
@@ -148,16 +158,19 @@ def main():
         # it also leaves each listing in place, as a user's rerun finds it.
         qarto_pass(exe, files)
         scipy_pass(problems)
-        q, s = [], []
+        q, s, f = [], [], []
         for _ in range(args.passes):
             q.append(qarto_pass(exe, files))
             s.append(scipy_pass(problems))
-        qbest, sbest = min(q), min(s)
+            f.append(start_only_pass(exe, len(files)))
+        qbest, sbest, fbest = min(q), min(s), min(f)
         n = len(files)
         print(f"{n} analyses, best of {args.passes} passes")
         print(f"qarto, {n} whole processes:     {qbest * 1e3:8.1f} ms  ({qbest / n * 1e3:.3f} ms a run)")
         print(f"SciPy curve_fit 'lm', in process: {sbest * 1e3:8.1f} ms  ({sbest / n * 1e3:.3f} ms a fit)")
         print(f"ratio qarto / SciPy:              {qbest / sbest:8.3f}  (target at most 0.5)")
+        print(f"{n} processes that only start:     {fbest * 1e3:8.1f} ms  (qarto --version; "
+              f"{fbest / sbest:.3f} of SciPy)")
         if args.phases:
             shares = phase_breakdown(os.path.abspath(args.phases), files, args.passes)
             print(f"where a run's time goes ({os.path.basename(args.phases)}, mean of {n} runs, best pass):")

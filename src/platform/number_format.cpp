@@ -106,10 +106,15 @@ std::string c_spec(const ConversionSpec& conv, bool withWidth, const std::string
 // The format is always one built by c_spec, matched to the argument's type.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
+// Almost every conversion fits a small buffer, and the C library is asked
+// once; only a longer text (a wide field, a long string) is converted again
+// into a string of its size.
 template <typename T>
 std::string c_format(const std::string& conv, T value) {
-  int size = std::snprintf(nullptr, 0, conv.c_str(), value);
+  char buffer[128];
+  const int size = std::snprintf(buffer, sizeof buffer, conv.c_str(), value);
   if (size <= 0) return std::string();
+  if (static_cast<std::size_t>(size) < sizeof buffer) return std::string(buffer, static_cast<std::size_t>(size));
   std::string out(static_cast<std::size_t>(size), '\0');
   std::snprintf(out.data(), out.size() + 1, conv.c_str(), value);
   return out;

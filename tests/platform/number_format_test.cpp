@@ -97,6 +97,14 @@ TEST(NumberFormat, FollowsPrintfWithWideExponents) {
       // one double through format_number
       {format_number("%12.5lE", 0.12455), "1.24550E-001"},
       {format_number("x = %lg", 1e-5), "x = 1e-005"},
+      // conversions longer than a short text, one character either side of 128
+      {format_text("%127d", 7), std::string(126, ' ') + "7"},
+      {format_text("%128d", 7), std::string(127, ' ') + "7"},
+      {format_text("%-129d|", -7), "-7" + std::string(127, ' ') + "|"},
+      {format_text("%s", std::string(300, 'w').c_str()), std::string(300, 'w')},
+      {format_text("%.150f", 1.0), "1." + std::string(150, '0')},
+      {format_text("%140.3e", 2.5), std::string(130, ' ') + "2.500e+000"},
+      {format_text("[%c]", '\0'), std::string("[\0]", 3)},
   };
   for (const TextCase& c : cases) EXPECT_EQ(c.got, c.want);
 }
