@@ -22,38 +22,55 @@ namespace {
 // Room for the longest block.
 constexpr int MAX_BLOCK = MAX_PARAMETERS;
 
+// The run with derivatives has a run of its own for each P up to 8, where
+// every block loop below has a length the compiler knows; unrolled, a
+// block's temporary lives in registers instead of memory.  Unrolling
+// repeats each component's operations as they are, in the same order.
+#if defined(__GNUC__) || defined(__clang__)
+#define QARTO_BLOCK_LOOP _Pragma("GCC unroll 8")
+#else
+#define QARTO_BLOCK_LOOP
+#endif
+
 inline double term(double partial, double derivative) { return derivative == 0 ? 0.0 : partial * derivative; }
 
 inline void set_zero(int p, double* out) {
+  QARTO_BLOCK_LOOP
   for (int k = 0; k < p; ++k) out[k] = 0;
 }
 
 inline void set_copy(int p, double* out, const double* u) {
+  QARTO_BLOCK_LOOP
   for (int k = 0; k < p; ++k) out[k] = u[k];
 }
 
 // Every derivative NaN: the value depends on the parameters through a
 // function that has no derivative, so the Jacobian cannot be used.
 inline void set_unknown(int p, double* out) {
+  QARTO_BLOCK_LOOP
   for (int k = 0; k < p; ++k) out[k] = NAN;
 }
 
 inline void set_negated(int p, double* out, const double* u) {
+  QARTO_BLOCK_LOOP
   for (int k = 0; k < p; ++k) out[k] = -u[k];
 }
 
 inline void set_from(int p, double* out, const double* t) {
+  QARTO_BLOCK_LOOP
   for (int k = 0; k < p; ++k) out[k] = t[k];
 }
 
 inline void set_sum(int p, double* out, const double* u, const double* v) {
   double t[MAX_BLOCK];
+  QARTO_BLOCK_LOOP
   for (int k = 0; k < p; ++k) t[k] = u[k] + v[k];
   set_from(p, out, t);
 }
 
 inline void set_difference(int p, double* out, const double* u, const double* v) {
   double t[MAX_BLOCK];
+  QARTO_BLOCK_LOOP
   for (int k = 0; k < p; ++k) t[k] = u[k] - v[k];
   set_from(p, out, t);
 }
@@ -61,8 +78,10 @@ inline void set_difference(int p, double* out, const double* u, const double* v)
 inline void set_scaled(int p, double* out, double a, const double* u) {
   double t[MAX_BLOCK];
   if (std::isfinite(a)) {
+    QARTO_BLOCK_LOOP
     for (int k = 0; k < p; ++k) t[k] = a * u[k];
   } else {
+    QARTO_BLOCK_LOOP
     for (int k = 0; k < p; ++k) t[k] = term(a, u[k]);
   }
   set_from(p, out, t);
@@ -71,8 +90,10 @@ inline void set_scaled(int p, double* out, double a, const double* u) {
 inline void set_combined(int p, double* out, double a, const double* u, double b, const double* v) {
   double t[MAX_BLOCK];
   if (std::isfinite(a) && std::isfinite(b)) {
+    QARTO_BLOCK_LOOP
     for (int k = 0; k < p; ++k) t[k] = a * u[k] + b * v[k];
   } else {
+    QARTO_BLOCK_LOOP
     for (int k = 0; k < p; ++k) t[k] = term(a, u[k]) + term(b, v[k]);
   }
   set_from(p, out, t);
@@ -82,14 +103,17 @@ inline void set_combined(int p, double* out, double a, const double* u, double b
                          const double* w) {
   double t[MAX_BLOCK];
   if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c)) {
+    QARTO_BLOCK_LOOP
     for (int k = 0; k < p; ++k) t[k] = a * u[k] + b * v[k] + c * w[k];
   } else {
+    QARTO_BLOCK_LOOP
     for (int k = 0; k < p; ++k) t[k] = term(a, u[k]) + term(b, v[k]) + term(c, w[k]);
   }
   set_from(p, out, t);
 }
 
 inline bool all_zero(int p, const double* u) {
+  QARTO_BLOCK_LOOP
   for (int k = 0; k < p; ++k) {
     if (u[k] != 0) return false;
   }

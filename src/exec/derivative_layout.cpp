@@ -154,6 +154,7 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
     } else if (step.op == ST_MODEL || step.op == ST_MODEL_AND_STOP || step.op == ST_MODEL_A ||
                step.op == ST_MODEL_AND_STOP_A) {
       d.target = scalar_derivatives(layout, step.symbol);
+      d.y = d.target != nullptr ? d.target : layout.zero;
     } else if (step.op == ST_CALL_DIRECT || step.op == ST_CALL_DIRECT_A) {
       for (const BuiltinFunction* row : builtin_functions()) {
         if (row->run == step.function) d.rule = row->derivative;

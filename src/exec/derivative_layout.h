@@ -23,7 +23,7 @@
 // The derivative pointers of one step.
 struct StepDerivatives {
   const double* x = nullptr;  // of operand x (and so on)
-  const double* y = nullptr;
+  const double* y = nullptr;  // ST_MODEL: of the observed value (the dependent variable's, or zeros)
   const double* z = nullptr;
   double* own = nullptr;      // of the step's value
   // A store into a scalar: the scalar's; into an element: the first

@@ -58,10 +58,12 @@ void general_call_derivatives(int p, const Step& step, const double* values, dou
   }
 }
 
-void store_model_derivatives(int p, const StepDerivatives& d) {
-  const double* observed = d.target != nullptr ? d.target : layout.zero;
+// The model statement's derivatives: x those of the model value, y those
+// of the observed value (the layout's zeros where there is no dependent
+// variable).  Inlined, so that P is the run's constant.
+[[gnu::always_inline]] inline void store_model_derivatives(int p, const StepDerivatives& d) {
   set_copy(p, layout.model, d.x);
-  set_copy(p, layout.observed, observed);
+  set_copy(p, layout.observed, d.y);
   if (layout.predicted != nullptr) set_copy(p, layout.predicted, d.x);
   if (layout.residual != nullptr) {
     if (d.target != nullptr) {
@@ -72,10 +74,8 @@ void store_model_derivatives(int p, const StepDerivatives& d) {
   }
 }
 
-void load_input_derivatives(int p) {
-  for (double* input : layout.inputs) {
-    if (input != nullptr) set_zero(p, input);
-  }
+[[gnu::always_inline]] inline void load_input_derivatives(int p) {
+  for (double* input : layout.inputs) set_zero(p, input);
   if (layout.obs != nullptr) set_zero(p, layout.obs);
 }
 
@@ -281,15 +281,19 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         set_combined(p, ds->own, r, ds->x, l, ds->y, -1, ds->z);
         NEXT;
       }
-      STEP(NOT) s->value = *s->x == 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(LT) s->value = *s->x < *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(LE) s->value = *s->x <= *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(GT) s->value = *s->x > *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(GE) s->value = *s->x >= *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(EQ) s->value = *s->x == *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(NE) s->value = *s->x != *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(AND) s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(OR) s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
+      // A comparison's derivatives are 0.  Only its own step ever writes a
+      // step's block, and the layout made it 0, so a step whose derivatives
+      // are always 0 (these, and the calls and reports below that say so)
+      // leaves its block as it is.
+      STEP(NOT) s->value = *s->x == 0 ? 1 : 0; NEXT;
+      STEP(LT) s->value = *s->x < *s->y ? 1 : 0; NEXT;
+      STEP(LE) s->value = *s->x <= *s->y ? 1 : 0; NEXT;
+      STEP(GT) s->value = *s->x > *s->y ? 1 : 0; NEXT;
+      STEP(GE) s->value = *s->x >= *s->y ? 1 : 0; NEXT;
+      STEP(EQ) s->value = *s->x == *s->y ? 1 : 0; NEXT;
+      STEP(NE) s->value = *s->x != *s->y ? 1 : 0; NEXT;
+      STEP(AND) s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; NEXT;
+      STEP(OR) s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; NEXT;
       STEP(SELECT) {
         const bool first = *s->z != 0;
         s->value = first ? *s->x : *s->y;
@@ -324,7 +328,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
           set_copy(p, layout.model, ds->x);
           set_copy(p, layout.observed, layout.zero);
         }
-        set_zero(p, ds->own);
+        // Its own derivatives are 0: the layout's zeros stay in its block.
         NEXT;
       }
       STEP(CALL) {
@@ -336,8 +340,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         NEXT;
       }
       STEP(TOO_MANY_ARGUMENTS)
-        s->value = failed_at(*s, "Too many function argument values specified");
-        set_zero(p, ds->own);
+        s->value = failed_at(*s, "Too many function argument values specified");  // derivatives 0
         NEXT;
       STEP(READ_ELEMENT) {
         note_line(*s);
@@ -348,8 +351,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
       }
       STEP(INVALID_ITEM)
         note_line(*s);
-        s->value = invalid_item(s->node);
-        set_zero(p, ds->own);
+        s->value = invalid_item(s->node);  // derivatives 0
         NEXT;
       STEP(ASSIGN_VARIABLE)
       STEP(ASSIGN_VARIABLE_A)
@@ -435,12 +437,28 @@ finished:
   return !state.error;
 }
 
+using Run = bool (*)(std::int32_t, double*, double*, double*, double*);
+
+// The run for the layout's count, chosen when it is laid out.
+Run layoutRun = nullptr;
+
+// Most models have few parameters: up to eight, each count has a run of its own.
+Run run_for(int count) {
+  static constexpr Run runs[] = {run_with_derivatives<0>, run_with_derivatives<1>, run_with_derivatives<2>,
+                                 run_with_derivatives<3>, run_with_derivatives<4>, run_with_derivatives<5>,
+                                 run_with_derivatives<6>, run_with_derivatives<7>, run_with_derivatives<8>};
+  const auto index = static_cast<std::size_t>(count);
+  return index < std::size(runs) ? runs[index] : runs[0];
+}
+
 // The compiler translates its program once, and a fit lays it out; this
 // only catches a program that reached the run another way, or a run
-// before any layout.
+// before any layout.  Every translation has a number of its own from 1,
+// and the layout is only ever made for flatProgram, so the number tells
+// whether the layout is that of the program there now.
 void lay_out_when_stale() {
-  if (flatProgram.steps.empty() || flatProgram.source != runState.program || layout.program != &flatProgram ||
-      layout.translation != flatProgram.translation || layout.count != symbolTable.parameterCount) {
+  if (layout.translation == 0 || layout.translation != flatProgram.translation ||
+      flatProgram.source != runState.program || layout.count != symbolTable.parameterCount) {
     prepare_derivative_runs();
   }
 }
@@ -450,6 +468,7 @@ void lay_out_when_stale() {
 void prepare_derivative_runs() {
   if (flatProgram.steps.empty() || flatProgram.source != runState.program) build_flat_program(runState.program);
   lay_out_derivatives(layout, flatProgram, symbolTable.parameterCount);
+  layoutRun = run_for(layout.count);
 }
 
 void seed_parameter_derivatives(const bool* held) {
@@ -477,14 +496,10 @@ void reset_work_derivatives() {
 bool run_model_with_derivatives(std::int32_t observation, double* modelValueOut, double* observedValueOut,
                                 double* modelDerivatives, double* observedDerivatives) {
   lay_out_when_stale();
-  using Run = bool (*)(std::int32_t, double*, double*, double*, double*);
-  // Most models have few parameters: up to eight, each count has a run of its own.
-  static constexpr Run runs[] = {run_with_derivatives<0>, run_with_derivatives<1>, run_with_derivatives<2>,
-                                 run_with_derivatives<3>, run_with_derivatives<4>, run_with_derivatives<5>,
-                                 run_with_derivatives<6>, run_with_derivatives<7>, run_with_derivatives<8>};
-  const std::size_t count = static_cast<std::size_t>(layout.count);
-  const Run run = count < std::size(runs) ? runs[count] : runs[0];
-  return run(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
+  return layoutRun(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
 }
 
-void reset_derivative_runs() { layout = DerivativeLayout{}; }
+void reset_derivative_runs() {
+  layout = DerivativeLayout{};
+  layoutRun = nullptr;
+}
