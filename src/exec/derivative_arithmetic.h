@@ -34,6 +34,24 @@ constexpr int MAX_BLOCK = MAX_PARAMETERS;
 
 inline double term(double partial, double derivative) { return derivative == 0 ? 0.0 : partial * derivative; }
 
+// Whether every partial is finite, in one test: a - a is 0 for a finite a
+// and NaN for an infinite or NaN one, and a NaN stays NaN through the sum.
+// Cheaper than a test of each, and it only chooses the loop.
+inline bool all_finite(double a) {
+  const double probe = a - a;
+  return probe == probe;
+}
+
+inline bool all_finite(double a, double b) {
+  const double probe = (a - a) + (b - b);
+  return probe == probe;
+}
+
+inline bool all_finite(double a, double b, double c) {
+  const double probe = (a - a) + (b - b) + (c - c);
+  return probe == probe;
+}
+
 inline void set_zero(int p, double* out) {
   QARTO_BLOCK_LOOP
   for (int k = 0; k < p; ++k) out[k] = 0;
@@ -77,7 +95,7 @@ inline void set_difference(int p, double* out, const double* u, const double* v)
 
 inline void set_scaled(int p, double* out, double a, const double* u) {
   double t[MAX_BLOCK];
-  if (std::isfinite(a)) {
+  if (all_finite(a)) {
     QARTO_BLOCK_LOOP
     for (int k = 0; k < p; ++k) t[k] = a * u[k];
   } else {
@@ -89,7 +107,7 @@ inline void set_scaled(int p, double* out, double a, const double* u) {
 
 inline void set_combined(int p, double* out, double a, const double* u, double b, const double* v) {
   double t[MAX_BLOCK];
-  if (std::isfinite(a) && std::isfinite(b)) {
+  if (all_finite(a, b)) {
     QARTO_BLOCK_LOOP
     for (int k = 0; k < p; ++k) t[k] = a * u[k] + b * v[k];
   } else {
@@ -102,7 +120,7 @@ inline void set_combined(int p, double* out, double a, const double* u, double b
 inline void set_combined(int p, double* out, double a, const double* u, double b, const double* v, double c,
                          const double* w) {
   double t[MAX_BLOCK];
-  if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c)) {
+  if (all_finite(a, b, c)) {
     QARTO_BLOCK_LOOP
     for (int k = 0; k < p; ++k) t[k] = a * u[k] + b * v[k] + c * w[k];
   } else {

@@ -456,11 +456,20 @@ Run run_for(int count) {
 // before any layout.  Every translation has a number of its own from 1,
 // and the layout is only ever made for flatProgram, so the number tells
 // whether the layout is that of the program there now.
+bool layout_is_stale() {
+  return layout.translation == 0 || layout.translation != flatProgram.translation ||
+         flatProgram.source != runState.program || layout.count != symbolTable.parameterCount;
+}
+
 void lay_out_when_stale() {
-  if (layout.translation == 0 || layout.translation != flatProgram.translation ||
-      flatProgram.source != runState.program || layout.count != symbolTable.parameterCount) {
-    prepare_derivative_runs();
-  }
+  if (layout_is_stale()) prepare_derivative_runs();
+}
+
+[[gnu::noinline, gnu::cold]] bool lay_out_and_run(std::int32_t observation, double* modelValueOut,
+                                                  double* observedValueOut, double* modelDerivatives,
+                                                  double* observedDerivatives) {
+  prepare_derivative_runs();
+  return layoutRun(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
 }
 
 }  // namespace
@@ -495,7 +504,11 @@ void reset_work_derivatives() {
 
 bool run_model_with_derivatives(std::int32_t observation, double* modelValueOut, double* observedValueOut,
                                 double* modelDerivatives, double* observedDerivatives) {
-  lay_out_when_stale();
+  // Both ways end in a call that is the last thing done, so the common one
+  // costs a test and a jump.
+  if (layout_is_stale()) {
+    return lay_out_and_run(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
+  }
   return layoutRun(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
 }
 
