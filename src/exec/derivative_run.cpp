@@ -15,6 +15,7 @@
 #include "exec/derivative_calls.h"
 #include "exec/derivative_arithmetic.h"
 #include "exec/derivative_layout.h"
+#include "exec/derivative_step_parts.h"
 #include "exec/flat_code.h"
 #include "exec/run_support.h"
 #include "functions/builtin_table.h"
@@ -32,53 +33,6 @@ namespace {
 
 DerivativeLayout layout;
 
-// The derivatives of the value a store reached: the scalar's, or the
-// element's beside its array's; the sink for the stand-in of an array
-// without storage.
-double* stored_derivatives(const Step& step, const StepDerivatives& d, const double* place) {
-  if (step.target == TG_SCALAR) return d.target;
-  const Symbol* array = step.symbol;
-  if (place == &array->value || d.target == layout.sink) return layout.sink;
-  const auto slot = static_cast<std::size_t>(place - array->elements.data());
-  return d.target + slot * static_cast<std::size_t>(layout.count);
-}
-
-// A ST_CALL: PRINTF has no derivatives, RETURN stores those of its values.
-void general_call_derivatives(int p, const Step& step, const double* values, double value, double* out) {
-  const BuiltinFunction* row = builtin_of_code(step.node->function);
-  const double* const* arguments = layout.arguments.data() + step.first;
-  if (row != nullptr && row->code == FN_PRINTF) {
-    set_zero(p, out);
-  } else if (row != nullptr && row->code == FN_RETURN) {
-    set_copy(p, layout.model, arguments[0]);
-    set_copy(p, layout.observed, step.count >= 2 ? arguments[1] : layout.zero);
-    set_zero(p, out);
-  } else {
-    call_derivatives(p, row != nullptr ? row->derivative : nullptr, values, step.count, value, arguments, out);
-  }
-}
-
-// The model statement's derivatives: x those of the model value, y those
-// of the observed value (the layout's zeros where there is no dependent
-// variable).  Inlined, so that P is the run's constant.
-[[gnu::always_inline]] inline void store_model_derivatives(int p, const StepDerivatives& d) {
-  set_copy(p, layout.model, d.x);
-  set_copy(p, layout.observed, d.y);
-  if (layout.predicted != nullptr) set_copy(p, layout.predicted, d.x);
-  if (layout.residual != nullptr) {
-    if (d.target != nullptr) {
-      set_difference(p, layout.residual, d.target, d.x);
-    } else {
-      set_copy(p, layout.residual, d.x);
-    }
-  }
-}
-
-[[gnu::always_inline]] inline void load_input_derivatives(int p) {
-  for (double* input : layout.inputs) set_zero(p, input);
-  if (layout.obs != nullptr) set_zero(p, layout.obs);
-}
-
 // One run, for P = FIXED derivatives when FIXED > 0 (the blocks' loops
 // then have a length known here and unroll), for the layout's count otherwise.
 template <int FIXED>
@@ -93,7 +47,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
   state.error = false;
   state.modelExecuted = false;
   const int p = FIXED > 0 ? FIXED : layout.count;
-  load_input_derivatives(p);
+  load_input_derivatives(layout, p);
   Step* const steps = flatProgram.steps.data();
   const StepDerivatives* const derivatives = layout.steps.data();
   Step* s = steps;
@@ -108,14 +62,15 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
   // the addresses are this run's own, given to the layout's steps once.
   static const void* const labels[] = {
 #define QARTO_STEP_HANDLER(name) &&L_##name,
-      QARTO_STEP_OPERATIONS(QARTO_STEP_HANDLER)
+      QARTO_STEP_OPERATIONS(QARTO_STEP_HANDLER) QARTO_DERIVATIVE_FORMS(QARTO_STEP_HANDLER)
 #undef QARTO_STEP_HANDLER
   };
   if (!layout.threaded) {
-    for (std::size_t i = 0; i < layout.steps.size(); ++i) layout.steps[i].handler = labels[flatProgram.steps[i].op];
+    for (std::size_t i = 0; i < layout.steps.size(); ++i) layout.steps[i].handler = labels[layout.steps[i].op];
     layout.threaded = true;
   }
 #define STEP(name) L_##name:
+#define FORM(name) L_##name:
 #define DISPATCH goto *ds->handler
 #define NEXT \
   ++s;       \
@@ -124,13 +79,14 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
   DISPATCH;
 #else
 #define STEP(name) case ST_##name:
+#define FORM(name) case DF_##name:
 #define DISPATCH continue
 #define NEXT \
   ++s;       \
   ++ds;      \
   continue
   for (;;) {
-    switch (s->op) {
+    switch (ds->op) {
 #endif
       STEP(LINE)
         state.currentLine = s->line;
@@ -156,13 +112,23 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
       STEP(MODEL)
       STEP(MODEL_A)
         store_model_value(*s, *s->x);
-        store_model_derivatives(p, *ds);
+        store_model_derivatives(layout, p, *ds);
         if (state.stop) goto finished;
         NEXT;
       STEP(MODEL_AND_STOP)
       STEP(MODEL_AND_STOP_A)
         store_model_value(*s, *s->x);
-        store_model_derivatives(p, *ds);
+        store_model_derivatives(layout, p, *ds);
+        state.stop = true;
+        goto finished;
+      FORM(MODEL_ALONE)
+        store_model_value(*s, *s->x);
+        set_copy(p, layout.model, ds->x);
+        if (state.stop) goto finished;
+        NEXT;
+      FORM(MODEL_AND_STOP_ALONE)
+        store_model_value(*s, *s->x);
+        set_copy(p, layout.model, ds->x);
         state.stop = true;
         goto finished;
       STEP(STOP)
@@ -336,7 +302,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         const double* const* arguments = flatProgram.arguments.data() + s->first;
         for (int k = 0; k < s->count; ++k) values[k] = *arguments[k];
         s->value = call_builtin(s->node, values, s->count);
-        general_call_derivatives(p, *s, values, s->value, ds->own);
+        general_call_derivatives(layout, p, *s, values, s->value, ds->own);
         NEXT;
       }
       STEP(TOO_MANY_ARGUMENTS)
@@ -346,7 +312,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         note_line(*s);
         const double* element = element_address(*s);
         s->value = *element;
-        set_copy(p, ds->own, stored_derivatives(*s, *ds, element));
+        set_copy(p, ds->own, stored_derivatives(layout, *s, *ds, element));
         NEXT;
       }
       STEP(INVALID_ITEM)
@@ -358,6 +324,10 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         s->value = *s->place = *s->x;
         set_copy(p, ds->target, ds->x);
         set_copy(p, ds->own, ds->x);
+        NEXT;
+      FORM(ASSIGN_VARIABLE_ALONE)
+        s->value = *s->place = *s->x;
+        set_copy(p, ds->target, ds->x);
         NEXT;
       STEP(ASSIGN)
       STEP(ADD_ASSIGN)
@@ -381,7 +351,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
           set_zero(p, ds->own);
           NEXT;
         }
-        double* stored = stored_derivatives(*s, *ds, target);
+        double* stored = stored_derivatives(layout, *s, *ds, target);
         switch (s->op) {
           case ST_ASSIGN:
             *target = r;
@@ -420,7 +390,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         NEXT;
       }
 #if !QARTO_THREADED_DISPATCH
-      case ST_COUNT:
+      default:
         break;
     }
     // Only an operation without a handler gets here; no program has one.
