@@ -6,7 +6,9 @@
 // gets a du + b dv + c dw.  A term whose own derivative is 0 adds 0, also
 // where its partial is infinite or NaN: u ^ 0.5 at u = 0, or a ^ b with
 // a <= 0 and a constant b, keep the terms of the other operand instead of
-// becoming 0 * inf = NaN.  Partials that are finite take the plain loop.
+// becoming 0 * inf = NaN.  Where every partial is finite that is the
+// plain loop a du + b dv + c dw, and so it is, bit for bit, wherever the
+// plain loop gives no NaN (see set_scaled).
 //
 // The result may be one of the operands (a store such as w *= a updates
 // w's own block): each function reads everything before it writes, which
@@ -93,7 +95,20 @@ inline void set_difference(int p, double* out, const double* u, const double* v)
   set_from(p, out, t);
 }
 
+// With one derivative the plain product is made first and only a NaN has
+// the partials tested.  A partial that is not finite makes its plain term
+// NaN where the derivative is 0, where term() says 0, and infinite
+// everywhere else; so a plain value that is not NaN has an infinite sum
+// wherever such a term reaches it, and is what term() gives, to the last
+// bit, whichever sign the finite partials' terms of 0 have.  A block has
+// its partials tested first, at once.
 inline void set_scaled(int p, double* out, double a, const double* u) {
+  if (p == 1) {
+    double t = a * u[0];
+    if (t != t && !all_finite(a)) t = term(a, u[0]);
+    out[0] = t;
+    return;
+  }
   double t[MAX_BLOCK];
   if (all_finite(a)) {
     QARTO_BLOCK_LOOP
@@ -106,6 +121,12 @@ inline void set_scaled(int p, double* out, double a, const double* u) {
 }
 
 inline void set_combined(int p, double* out, double a, const double* u, double b, const double* v) {
+  if (p == 1) {
+    double t = a * u[0] + b * v[0];
+    if (t != t && !all_finite(a, b)) t = term(a, u[0]) + term(b, v[0]);
+    out[0] = t;
+    return;
+  }
   double t[MAX_BLOCK];
   if (all_finite(a, b)) {
     QARTO_BLOCK_LOOP
@@ -119,6 +140,12 @@ inline void set_combined(int p, double* out, double a, const double* u, double b
 
 inline void set_combined(int p, double* out, double a, const double* u, double b, const double* v, double c,
                          const double* w) {
+  if (p == 1) {
+    double t = a * u[0] + b * v[0] + c * w[0];
+    if (t != t && !all_finite(a, b, c)) t = term(a, u[0]) + term(b, v[0]) + term(c, w[0]);
+    out[0] = t;
+    return;
+  }
   double t[MAX_BLOCK];
   if (all_finite(a, b, c)) {
     QARTO_BLOCK_LOOP

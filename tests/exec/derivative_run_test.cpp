@@ -73,6 +73,16 @@ const ProgramCase programs[] = {
                      {b * std::pow(a, b - 1) * x + std::pow(x, a) * std::log(x) + 4 * std::pow(a - 5, 3) + std::sqrt(u),
                       std::pow(a, b) * std::log(a) * x + (u > 0 ? ub * std::log(u) : 0)}};
      }},
+    // The same with one parameter, whose run tests its values before its
+    // partials: at x = 0.5 the partial of (x - 0.5) ^ 0.5 is infinite, its
+    // term 0.
+    {"one_parameter_powers",
+     "PARAMETERS a = 1.5;\nFUNCTION y = a * x + (x - 0.5) ^ 0.5 + (x - 0.5) ^ a;\n",
+     [](double x, const std::vector<double>& p, int) {
+       const double a = p[0], u = x - 0.5;
+       const double ua = std::pow(u, a);
+       return Closed{a * x + std::sqrt(u) + ua, {x + (u > 0 ? ua * std::log(u) : 0)}};
+     }},
     {"modulo",
      "PARAMETERS a = 1.3, b = 0.7;\nFUNCTION y = (a * x) % 1 + a % b;\n",
      [](double x, const std::vector<double>& p, int) {
