@@ -71,10 +71,11 @@ void choose_forms(DerivativeLayout& layout, const FlatProgram& program) {
     d.op = op;
     if ((op == ST_ASSIGN_VARIABLE || op == ST_ASSIGN_VARIABLE_A) && read.count(d.own) == 0) {
       d.op = DF_ASSIGN_VARIABLE_ALONE;
-    } else if (observedZero && (op == ST_MODEL || op == ST_MODEL_A)) {
-      d.op = DF_MODEL_ALONE;
-    } else if (observedZero && (op == ST_MODEL_AND_STOP || op == ST_MODEL_AND_STOP_A)) {
-      d.op = DF_MODEL_AND_STOP_ALONE;
+    } else if (observedZero && is_model(op)) {
+      d.op = op == ST_MODEL              ? DF_MODEL_ALONE
+             : op == ST_MODEL_A          ? DF_MODEL_A_ALONE
+             : op == ST_MODEL_AND_STOP   ? DF_MODEL_AND_STOP_ALONE
+                                         : DF_MODEL_AND_STOP_A_ALONE;
     }
   }
 }

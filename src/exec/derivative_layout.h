@@ -32,7 +32,9 @@
 #define QARTO_DERIVATIVE_FORMS(OP) \
   OP(ASSIGN_VARIABLE_ALONE)  /* ST_ASSIGN_VARIABLE whose own value's derivatives nothing reads */ \
   OP(MODEL_ALONE)            /* ST_MODEL where only the model value's derivatives change */ \
-  OP(MODEL_AND_STOP_ALONE)   /* ST_MODEL_AND_STOP likewise */
+  OP(MODEL_AND_STOP_ALONE)   /* ST_MODEL_AND_STOP likewise */ \
+  OP(MODEL_A_ALONE)          /* and their register forms */ \
+  OP(MODEL_AND_STOP_A_ALONE)
 
 enum DerivativeForm : std::uint8_t {
   DF_BEFORE_FIRST = ST_COUNT - 1,

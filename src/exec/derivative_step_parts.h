@@ -1,7 +1,7 @@
 // derivative_step_parts.h - the parts of the run with derivatives' steps
-// that look into its layout: where a store's derivatives go, a general
-// call's derivatives, the model statement's, and the inputs' at the start
-// of a run.
+// that are more than a line or two: where a store's derivatives go, an
+// assignment's store, a general call's derivatives, the model statement's,
+// and the inputs' at the start of a run.
 //
 // Only derivative_run.cpp includes this file; the functions have internal
 // linkage and are inlined there, so that P is each run's own constant.
@@ -44,6 +44,52 @@ void general_call_derivatives(const DerivativeLayout& layout, int p, const Step&
     set_zero(p, out);
   } else {
     call_derivatives(p, row != nullptr ? row->derivative : nullptr, values, step.count, value, arguments, out);
+  }
+}
+
+// An assignment step's store into `target` of the value r, whose
+// derivatives are dr, and the derivatives of what it stores into `stored`;
+// the step's value, as the plain run computes it.
+[[gnu::always_inline]] inline double store_with_derivatives(int p, const Step& step, double r, double* target,
+                                                            double* stored, const double* dr) {
+  switch (step.op) {
+    case ST_ASSIGN:
+      *target = r;
+      set_copy(p, stored, dr);
+      return r;
+    case ST_ADD_ASSIGN:
+      *target = r + *target;
+      set_sum(p, stored, dr, stored);
+      return *target;
+    case ST_SUB_ASSIGN:
+      *target = *target - r;
+      set_difference(p, stored, stored, dr);
+      return *target;
+    case ST_MUL_ASSIGN: {
+      const double before = *target;
+      *target = r * before;
+      set_combined(p, stored, before, dr, r, stored);
+      return *target;
+    }
+    case ST_DIV_ASSIGN: {
+      *target = *target / r;
+      const double value = *target;
+      set_combined(p, stored, 1 / r, stored, -value / r, dr);
+      return value;
+    }
+    case ST_PRE_INC: *target = *target + 1; return *target;
+    case ST_PRE_DEC: *target = *target - 1; return *target;
+    case ST_POST_INC: {
+      const double value = *target;
+      *target = value + 1;
+      return value;
+    }
+    case ST_POST_DEC: {
+      const double value = *target;
+      *target = value - 1;
+      return value;
+    }
+    default: return 0;
   }
 }
 
