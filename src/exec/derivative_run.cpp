@@ -2,9 +2,9 @@
 // plain run computes it, then its derivatives by the chain rule.
 //
 // The value of each operation is written exactly as in interpreter.cpp, so
-// that both runs give the same values; a register form reads its operand
-// through the operand's pointer, which still leads to the value of the step
-// before, so it runs as its plain operation.
+// that both runs give the same values; a register form reads the value of
+// the step before from a register, as the plain run does, and shares the
+// code of its plain operation, which reads the same value in memory.
 #include "exec/derivative_run.h"
 
 #include <cmath>
