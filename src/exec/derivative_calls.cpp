@@ -1,5 +1,5 @@
 // derivative_calls.cpp - the derivatives of a built-in call through its
-// row's rule, and of the power operator.
+// row's rule (the power operator's are inline in the header).
 #include "exec/derivative_calls.h"
 
 #include <cmath>
@@ -34,17 +34,4 @@ void call_derivatives(int p, DerivativeRule rule, const double* values, int coun
   for (int k = 0; k < count && k < 4; ++k) {
     for (int i = 0; i < p; ++i) out[i] += term(partials[k], arguments[k][i]);
   }
-}
-
-double power_with_partials(double l, double r, double& dl, double& dr) {
-  const double value = r == 2 ? l * l : r == 3 ? (l * l) * l : std::pow(l, r);
-  dl = r == 2 ? 2 * l : r == 3 ? 3 * (l * l) : r == 0 ? 0.0 : r * std::pow(l, r - 1);
-  if (l > 0) {
-    dr = value * std::log(l);
-  } else if (l == 0 && r > 0) {
-    dr = 0;
-  } else {
-    dr = NAN;
-  }
-  return value;
 }

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "functions/builtin_table.h"
+#include "lang/expr_node.h"
 
 namespace {
 
@@ -39,6 +40,44 @@ const Symbol* symbol_at(const Plan& plan, const double* place) {
 bool within(const double* place, const double* first, std::size_t count) {
   const std::less<const double*> before;
   return count != 0 && !before(place, first) && before(place, first + count);
+}
+
+bool is_model(StepOp op) {
+  return op == ST_MODEL || op == ST_MODEL_AND_STOP || op == ST_MODEL_A || op == ST_MODEL_AND_STOP_A;
+}
+
+// What the run does with each step.  An assignment to a scalar whose own
+// value's block nothing reads need not copy into it.  Where the observed
+// value's derivatives are always those zeros (every model statement's
+// dependent variable holds zeros for good, and no RETURN gives a second
+// value with derivatives) and the program reads neither Predicted nor
+// Residual, the model statement only copies the model value's.
+void choose_forms(DerivativeLayout& layout, const FlatProgram& program) {
+  std::unordered_set<const double*> read(layout.arguments.begin(), layout.arguments.end());
+  bool observedZero = layout.predicted == nullptr && layout.residual == nullptr;
+  for (std::size_t i = 0; i < program.steps.size(); ++i) {
+    const StepDerivatives& d = layout.steps[i];
+    read.insert({d.x, d.y, d.z});
+    const Step& step = program.steps[i];
+    if (is_model(step.op) && d.y != layout.zero) observedZero = false;
+    if (step.op == ST_CALL && step.node->function == FN_RETURN && step.count >= 2 &&
+        layout.arguments[step.first + 1] != layout.zero) {
+      observedZero = false;
+    }
+  }
+  for (std::size_t i = 0; i < program.steps.size(); ++i) {
+    const StepOp op = program.steps[i].op;
+    StepDerivatives& d = layout.steps[i];
+    d.op = op;
+    if ((op == ST_ASSIGN_VARIABLE || op == ST_ASSIGN_VARIABLE_A) && read.count(d.own) == 0) {
+      d.op = DF_ASSIGN_VARIABLE_ALONE;
+    } else if (observedZero && is_model(op)) {
+      d.op = op == ST_MODEL              ? DF_MODEL_ALONE
+             : op == ST_MODEL_A          ? DF_MODEL_A_ALONE
+             : op == ST_MODEL_AND_STOP   ? DF_MODEL_AND_STOP_ALONE
+                                         : DF_MODEL_AND_STOP_A_ALONE;
+    }
+  }
 }
 
 }  // namespace
@@ -122,6 +161,16 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
   layout.predicted = read(symbolTable.predicted);
   layout.residual = read(symbolTable.residual);
 
+  // Whether anything but a reset to 0 writes a scalar's block: the seeds
+  // of the parameters, the program's stores, and the model statement's
+  // into Predicted and Residual.
+  const auto written = [&plan](const Symbol* symbol) {
+    for (int k = 0; k < symbolTable.parameterCount; ++k) {
+      if (symbolTable.parameters[k] == symbol) return true;
+    }
+    return plan.stored.count(symbol) != 0 || symbol == symbolTable.predicted || symbol == symbolTable.residual;
+  };
+
   // The derivatives of whatever a step reads through `place`.
   const Step* const steps = program.steps.data();
   const auto of = [&](const double* place) -> const double* {
@@ -134,7 +183,7 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
     }
     const Symbol* symbol = symbol_at(plan, place);
     double* scalar = symbol != nullptr ? scalar_derivatives(layout, symbol) : nullptr;
-    return scalar != nullptr ? scalar : layout.zero;
+    return scalar != nullptr && written(symbol) ? scalar : layout.zero;
   };
 
   layout.steps.resize(stepCount);
@@ -154,6 +203,7 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
     } else if (step.op == ST_MODEL || step.op == ST_MODEL_AND_STOP || step.op == ST_MODEL_A ||
                step.op == ST_MODEL_AND_STOP_A) {
       d.target = scalar_derivatives(layout, step.symbol);
+      d.y = d.target != nullptr && written(step.symbol) ? d.target : layout.zero;
     } else if (step.op == ST_CALL_DIRECT || step.op == ST_CALL_DIRECT_A) {
       for (const BuiltinFunction* row : builtin_functions()) {
         if (row->run == step.function) d.rule = row->derivative;
@@ -162,4 +212,5 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
   }
   layout.arguments.reserve(program.arguments.size());
   for (const double* argument : program.arguments) layout.arguments.push_back(of(argument));
+  choose_forms(layout, program);
 }

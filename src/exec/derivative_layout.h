@@ -9,6 +9,12 @@
 // what it stores.  The steps themselves stay as they are, so the plain run
 // is not touched by any of this.  The layout is made once per fit, for the
 // flat program of that fit, and every derivative starts at 0.
+//
+// A block that nothing but a reset to 0 ever writes (that of an input
+// variable or a work variable the program never stores into) holds zeros
+// for good, so a step reads the shared zeros in its place; and where the
+// layout can tell that part of a step's work changes nothing that is read,
+// the step gets a form of the run's own that leaves it out.
 #pragma once
 
 #include <cstddef>
@@ -20,10 +26,28 @@
 #include "functions/builtin_function.h"
 #include "lang/symbols.h"
 
+// The run's own forms of a few steps, coded after the steps' operations:
+// where the layout finds part of a step's work needless, the step runs as
+// one of these instead.
+#define QARTO_DERIVATIVE_FORMS(OP) \
+  OP(ASSIGN_VARIABLE_ALONE)  /* ST_ASSIGN_VARIABLE whose own value's derivatives nothing reads */ \
+  OP(MODEL_ALONE)            /* ST_MODEL where only the model value's derivatives change */ \
+  OP(MODEL_AND_STOP_ALONE)   /* ST_MODEL_AND_STOP likewise */ \
+  OP(MODEL_A_ALONE)          /* and their register forms */ \
+  OP(MODEL_AND_STOP_A_ALONE)
+
+enum DerivativeForm : std::uint8_t {
+  DF_BEFORE_FIRST = ST_COUNT - 1,
+#define QARTO_DERIVATIVE_FORM_CODE(name) DF_##name,
+  QARTO_DERIVATIVE_FORMS(QARTO_DERIVATIVE_FORM_CODE)
+#undef QARTO_DERIVATIVE_FORM_CODE
+  DF_END
+};
+
 // The derivative pointers of one step.
 struct StepDerivatives {
   const double* x = nullptr;  // of operand x (and so on)
-  const double* y = nullptr;
+  const double* y = nullptr;  // ST_MODEL: of the observed value (the dependent variable's, or zeros)
   const double* z = nullptr;
   double* own = nullptr;      // of the step's value
   // A store into a scalar: the scalar's; into an element: the first
@@ -32,6 +56,7 @@ struct StepDerivatives {
   // ST_CALL_DIRECT: the function's derivative rule (null: it has none).
   DerivativeRule rule = nullptr;
   const void* handler = nullptr;  // the run's code for the step (threaded dispatch)
+  std::uint8_t op = ST_STOP;      // what the run does: the step's operation, or a DerivativeForm
 };
 
 struct DerivativeLayout {

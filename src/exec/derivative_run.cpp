@@ -2,9 +2,9 @@
 // plain run computes it, then its derivatives by the chain rule.
 //
 // The value of each operation is written exactly as in interpreter.cpp, so
-// that both runs give the same values; a register form reads its operand
-// through the operand's pointer, which still leads to the value of the step
-// before, so it runs as its plain operation.
+// that both runs give the same values; a register form reads the value of
+// the step before from a register, as the plain run does, and shares the
+// code of its plain operation, which reads the same value in memory.
 #include "exec/derivative_run.h"
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "exec/derivative_calls.h"
 #include "exec/derivative_arithmetic.h"
 #include "exec/derivative_layout.h"
+#include "exec/derivative_step_parts.h"
 #include "exec/flat_code.h"
 #include "exec/run_support.h"
 #include "functions/builtin_table.h"
@@ -32,53 +33,6 @@ namespace {
 
 DerivativeLayout layout;
 
-// The derivatives of the value a store reached: the scalar's, or the
-// element's beside its array's; the sink for the stand-in of an array
-// without storage.
-double* stored_derivatives(const Step& step, const StepDerivatives& d, const double* place) {
-  if (step.target == TG_SCALAR) return d.target;
-  const Symbol* array = step.symbol;
-  if (place == &array->value || d.target == layout.sink) return layout.sink;
-  const auto slot = static_cast<std::size_t>(place - array->elements.data());
-  return d.target + slot * static_cast<std::size_t>(layout.count);
-}
-
-// A ST_CALL: PRINTF has no derivatives, RETURN stores those of its values.
-void general_call_derivatives(int p, const Step& step, const double* values, double value, double* out) {
-  const BuiltinFunction* row = builtin_of_code(step.node->function);
-  const double* const* arguments = layout.arguments.data() + step.first;
-  if (row != nullptr && row->code == FN_PRINTF) {
-    set_zero(p, out);
-  } else if (row != nullptr && row->code == FN_RETURN) {
-    set_copy(p, layout.model, arguments[0]);
-    set_copy(p, layout.observed, step.count >= 2 ? arguments[1] : layout.zero);
-    set_zero(p, out);
-  } else {
-    call_derivatives(p, row != nullptr ? row->derivative : nullptr, values, step.count, value, arguments, out);
-  }
-}
-
-void store_model_derivatives(int p, const StepDerivatives& d) {
-  const double* observed = d.target != nullptr ? d.target : layout.zero;
-  set_copy(p, layout.model, d.x);
-  set_copy(p, layout.observed, observed);
-  if (layout.predicted != nullptr) set_copy(p, layout.predicted, d.x);
-  if (layout.residual != nullptr) {
-    if (d.target != nullptr) {
-      set_difference(p, layout.residual, d.target, d.x);
-    } else {
-      set_copy(p, layout.residual, d.x);
-    }
-  }
-}
-
-void load_input_derivatives(int p) {
-  for (double* input : layout.inputs) {
-    if (input != nullptr) set_zero(p, input);
-  }
-  if (layout.obs != nullptr) set_zero(p, layout.obs);
-}
-
 // One run, for P = FIXED derivatives when FIXED > 0 (the blocks' loops
 // then have a length known here and unroll), for the layout's count otherwise.
 template <int FIXED>
@@ -86,6 +40,10 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
                           double* modelDerivatives, double* observedDerivatives) {
   InterpreterState& state = interpreterState;
   double values[MAX_CALL_ARGUMENTS];
+  // As in the plain run: the value of the step just run, which a register
+  // form reads here instead of through its operand's pointer, and the
+  // operands of the families whose forms share their code.
+  double acc = 0, l = 0, r = 0;
 
   load_inputs(observation, nullptr);
   symbolTable.obs->value = static_cast<double>(observation) + 1;
@@ -93,7 +51,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
   state.error = false;
   state.modelExecuted = false;
   const int p = FIXED > 0 ? FIXED : layout.count;
-  load_input_derivatives(p);
+  load_input_derivatives(layout, p);
   Step* const steps = flatProgram.steps.data();
   const StepDerivatives* const derivatives = layout.steps.data();
   Step* s = steps;
@@ -108,14 +66,15 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
   // the addresses are this run's own, given to the layout's steps once.
   static const void* const labels[] = {
 #define QARTO_STEP_HANDLER(name) &&L_##name,
-      QARTO_STEP_OPERATIONS(QARTO_STEP_HANDLER)
+      QARTO_STEP_OPERATIONS(QARTO_STEP_HANDLER) QARTO_DERIVATIVE_FORMS(QARTO_STEP_HANDLER)
 #undef QARTO_STEP_HANDLER
   };
   if (!layout.threaded) {
-    for (std::size_t i = 0; i < layout.steps.size(); ++i) layout.steps[i].handler = labels[flatProgram.steps[i].op];
+    for (std::size_t i = 0; i < layout.steps.size(); ++i) layout.steps[i].handler = labels[layout.steps[i].op];
     layout.threaded = true;
   }
 #define STEP(name) L_##name:
+#define FORM(name) L_##name:
 #define DISPATCH goto *ds->handler
 #define NEXT \
   ++s;       \
@@ -124,13 +83,14 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
   DISPATCH;
 #else
 #define STEP(name) case ST_##name:
+#define FORM(name) case DF_##name:
 #define DISPATCH continue
 #define NEXT \
   ++s;       \
   ++ds;      \
   continue
   for (;;) {
-    switch (s->op) {
+    switch (ds->op) {
 #endif
       STEP(LINE)
         state.currentLine = s->line;
@@ -153,16 +113,32 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
       STEP(END_STATEMENT)
         if (state.stop) goto finished;
         NEXT;
-      STEP(MODEL)
-      STEP(MODEL_A)
-        store_model_value(*s, *s->x);
-        store_model_derivatives(p, *ds);
+      STEP(MODEL) l = *s->x; goto model;
+      STEP(MODEL_A) l = acc;
+      model:
+        store_model_value(*s, l);
+        store_model_derivatives(layout, p, *ds);
         if (state.stop) goto finished;
         NEXT;
-      STEP(MODEL_AND_STOP)
-      STEP(MODEL_AND_STOP_A)
-        store_model_value(*s, *s->x);
-        store_model_derivatives(p, *ds);
+      STEP(MODEL_AND_STOP) l = *s->x; goto model_and_stop;
+      STEP(MODEL_AND_STOP_A) l = acc;
+      model_and_stop:
+        store_model_value(*s, l);
+        store_model_derivatives(layout, p, *ds);
+        state.stop = true;
+        goto finished;
+      FORM(MODEL_ALONE) l = *s->x; goto model_alone;
+      FORM(MODEL_A_ALONE) l = acc;
+      model_alone:
+        store_model_value(*s, l);
+        set_copy(p, layout.model, ds->x);
+        if (state.stop) goto finished;
+        NEXT;
+      FORM(MODEL_AND_STOP_ALONE) l = *s->x; goto model_and_stop_alone;
+      FORM(MODEL_AND_STOP_A_ALONE) l = acc;
+      model_and_stop_alone:
+        store_model_value(*s, l);
+        set_copy(p, layout.model, ds->x);
         state.stop = true;
         goto finished;
       STEP(STOP)
@@ -174,188 +150,205 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         state.currentLine = nullptr;
         return false;
       STEP(COPY)
-        s->value = *s->x;
+        acc = s->value = *s->x;
         set_copy(p, ds->own, ds->x);
         NEXT;
-      STEP(ADD)
-      STEP(ADD_XA)
-      STEP(ADD_YA)
-        s->value = *s->x + *s->y;
+      STEP(ADD) l = *s->x; r = *s->y; goto add;
+      STEP(ADD_XA) l = acc; r = *s->y; goto add;
+      STEP(ADD_YA) l = *s->x; r = acc;
+      add:
+        acc = s->value = l + r;
         set_sum(p, ds->own, ds->x, ds->y);
         NEXT;
-      STEP(SUB)
-      STEP(SUB_XA)
-      STEP(SUB_YA)
-        s->value = *s->x - *s->y;
+      STEP(SUB) l = *s->x; r = *s->y; goto subtract;
+      STEP(SUB_XA) l = acc; r = *s->y; goto subtract;
+      STEP(SUB_YA) l = *s->x; r = acc;
+      subtract:
+        acc = s->value = l - r;
         set_difference(p, ds->own, ds->x, ds->y);
         NEXT;
-      STEP(MUL)
-      STEP(MUL_XA)
-      STEP(MUL_YA) {
-        const double l = *s->x;
-        const double r = *s->y;
-        s->value = l * r;
+      STEP(MUL) l = *s->x; r = *s->y; goto multiply;
+      STEP(MUL_XA) l = acc; r = *s->y; goto multiply;
+      STEP(MUL_YA) l = *s->x; r = acc;
+      multiply: {
+        acc = s->value = l * r;
         set_combined(p, ds->own, r, ds->x, l, ds->y);
         NEXT;
       }
-      STEP(DIV)
-      STEP(DIV_XA)
-      STEP(DIV_YA) {
-        const double r = *s->y;
+      STEP(DIV) l = *s->x; r = *s->y; goto divide;
+      STEP(DIV_XA) l = acc; r = *s->y; goto divide;
+      STEP(DIV_YA) l = *s->x; r = acc;
+      divide: {
         if (r == 0) {
-          s->value = failed_at(*s, "Attempted division by zero");
+          acc = s->value = failed_at(*s, "Attempted division by zero");
           set_zero(p, ds->own);
           NEXT;
         }
-        s->value = *s->x / r;
+        acc = s->value = l / r;
         set_combined(p, ds->own, 1 / r, ds->x, -s->value / r, ds->y);
         NEXT;
       }
       STEP(MOD) {
-        const double l = *s->x;
-        const double r = *s->y;
+        l = *s->x;
+        r = *s->y;
         if (r == 0) {
-          s->value = failed_at(*s, "Modulo 0 attempted");
+          acc = s->value = failed_at(*s, "Modulo 0 attempted");
           set_zero(p, ds->own);
           NEXT;
         }
-        s->value = std::fmod(l, r);
+        acc = s->value = std::fmod(l, r);
         set_combined(p, ds->own, 1, ds->x, -std::trunc(l / r), ds->y);
         NEXT;
       }
       STEP(POW) {
         double dl = 0, dr = 0;
-        s->value = power_with_partials(*s->x, *s->y, dl, dr);
+        acc = s->value = power_with_partials(*s->x, *s->y, dl, dr);
         set_combined(p, ds->own, dl, ds->x, dr, ds->y);
         NEXT;
       }
-      STEP(SQUARE)
-      STEP(SQUARE_A) {
-        const double l = *s->x;
-        s->value = l * l;
+      STEP(SQUARE) l = *s->x; goto square;
+      STEP(SQUARE_A) l = acc;
+      square: {
+        acc = s->value = l * l;
         set_scaled(p, ds->own, 2 * l, ds->x);
         NEXT;
       }
       STEP(CUBE) {
-        const double l = *s->x;
-        s->value = (l * l) * l;
+        l = *s->x;
+        acc = s->value = (l * l) * l;
         set_scaled(p, ds->own, 3 * (l * l), ds->x);
         NEXT;
       }
-      STEP(NEG)
-      STEP(NEG_A)
-        s->value = -*s->x;
+      STEP(NEG) l = *s->x; goto negate;
+      STEP(NEG_A) l = acc;
+      negate:
+        acc = s->value = -l;
         set_negated(p, ds->own, ds->x);
         NEXT;
       STEP(NEG_MUL) {
-        const double l = *s->x;
-        const double r = *s->y;
-        s->value = -l * r;
+        l = *s->x;
+        r = *s->y;
+        acc = s->value = -l * r;
         set_combined(p, ds->own, -r, ds->x, -l, ds->y);
         NEXT;
       }
-      STEP(MUL_ADD)
-      STEP(MUL_ADD_XA)
-      STEP(MUL_ADD_YA)
-      STEP(MUL_ADD_ZA) {
-        const double l = *s->x;
-        const double r = *s->y;
+      STEP(MUL_ADD) l = *s->x; r = *s->y; goto multiply_add;
+      STEP(MUL_ADD_XA) l = acc; r = *s->y; goto multiply_add;
+      STEP(MUL_ADD_YA) l = *s->x; r = acc;
+      multiply_add: {
         const double product = l * r;
-        s->value = product + *s->z;
+        acc = s->value = product + *s->z;
+        set_combined(p, ds->own, r, ds->x, l, ds->y, 1, ds->z);
+        NEXT;
+      }
+      STEP(MUL_ADD_ZA) {
+        l = *s->x;
+        r = *s->y;
+        const double product = l * r;
+        acc = s->value = product + acc;
         set_combined(p, ds->own, r, ds->x, l, ds->y, 1, ds->z);
         NEXT;
       }
       STEP(SUB_MUL) {
-        const double l = *s->x;
-        const double r = *s->y;
+        l = *s->x;
+        r = *s->y;
         const double product = l * r;
-        s->value = *s->z - product;
+        acc = s->value = *s->z - product;
         set_combined(p, ds->own, -r, ds->x, -l, ds->y, 1, ds->z);
         NEXT;
       }
       STEP(MUL_SUB) {
-        const double l = *s->x;
-        const double r = *s->y;
+        l = *s->x;
+        r = *s->y;
         const double product = l * r;
-        s->value = product - *s->z;
+        acc = s->value = product - *s->z;
         set_combined(p, ds->own, r, ds->x, l, ds->y, -1, ds->z);
         NEXT;
       }
-      STEP(NOT) s->value = *s->x == 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(LT) s->value = *s->x < *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(LE) s->value = *s->x <= *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(GT) s->value = *s->x > *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(GE) s->value = *s->x >= *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(EQ) s->value = *s->x == *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(NE) s->value = *s->x != *s->y ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(AND) s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
-      STEP(OR) s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; set_zero(p, ds->own); NEXT;
+      // A comparison's derivatives are 0.  Only its own step ever writes a
+      // step's block, and the layout made it 0, so a step whose derivatives
+      // are always 0 (these, and the calls and reports below that say so)
+      // leaves its block as it is.
+      STEP(NOT) acc = s->value = *s->x == 0 ? 1 : 0; NEXT;
+      STEP(LT) acc = s->value = *s->x < *s->y ? 1 : 0; NEXT;
+      STEP(LE) acc = s->value = *s->x <= *s->y ? 1 : 0; NEXT;
+      STEP(GT) acc = s->value = *s->x > *s->y ? 1 : 0; NEXT;
+      STEP(GE) acc = s->value = *s->x >= *s->y ? 1 : 0; NEXT;
+      STEP(EQ) acc = s->value = *s->x == *s->y ? 1 : 0; NEXT;
+      STEP(NE) acc = s->value = *s->x != *s->y ? 1 : 0; NEXT;
+      STEP(AND) acc = s->value = *s->x != 0 && *s->y != 0 ? 1 : 0; NEXT;
+      STEP(OR) acc = s->value = *s->x != 0 || *s->y != 0 ? 1 : 0; NEXT;
       STEP(SELECT) {
         const bool first = *s->z != 0;
-        s->value = first ? *s->x : *s->y;
+        acc = s->value = first ? *s->x : *s->y;
         set_copy(p, ds->own, first ? ds->x : ds->y);
         NEXT;
       }
-      STEP(EXP)
-      STEP(EXP_A) {
-        const FunctionResult result = checked_exp(*s->x);
+      STEP(EXP) l = *s->x; goto exponential;
+      STEP(EXP_A) l = acc;
+      exponential: {
+        const FunctionResult result = checked_exp(l);
         if (result.failure != nullptr) {
-          s->value = failed_at(*s, result.failure);
+          acc = s->value = failed_at(*s, result.failure);
           set_zero(p, ds->own);
           NEXT;
         }
-        s->value = result.value;
+        acc = s->value = result.value;
         set_scaled(p, ds->own, result.value, ds->x);
         NEXT;
       }
-      STEP(CALL_DIRECT)
-      STEP(CALL_DIRECT_A) {
+      STEP(CALL_DIRECT) l = *s->x; goto call_direct;
+      STEP(CALL_DIRECT_A) l = acc;
+      call_direct: {
         note_line(*s);
-        const double argument = *s->x;
-        s->value = checked(s->function(argument, 0, 0, 0));
+        const double argument = l;
+        acc = s->value = checked(s->function(argument, 0, 0, 0));
         call_derivatives(p, ds->rule, &argument, 1, s->value, &ds->x, ds->own);
         NEXT;
       }
       STEP(CALL_ONE) {
         note_line(*s);
         const double argument = *s->x;
-        s->value = call_builtin(s->node, &argument, 1);
+        acc = s->value = call_builtin(s->node, &argument, 1);
         if (s->node->function == FN_RETURN) {
           set_copy(p, layout.model, ds->x);
           set_copy(p, layout.observed, layout.zero);
         }
-        set_zero(p, ds->own);
+        // Its own derivatives are 0: the layout's zeros stay in its block.
         NEXT;
       }
       STEP(CALL) {
         note_line(*s);
         const double* const* arguments = flatProgram.arguments.data() + s->first;
         for (int k = 0; k < s->count; ++k) values[k] = *arguments[k];
-        s->value = call_builtin(s->node, values, s->count);
-        general_call_derivatives(p, *s, values, s->value, ds->own);
+        acc = s->value = call_builtin(s->node, values, s->count);
+        general_call_derivatives(layout, p, *s, values, s->value, ds->own);
         NEXT;
       }
       STEP(TOO_MANY_ARGUMENTS)
-        s->value = failed_at(*s, "Too many function argument values specified");
-        set_zero(p, ds->own);
+        acc = s->value = failed_at(*s, "Too many function argument values specified");  // derivatives 0
         NEXT;
       STEP(READ_ELEMENT) {
         note_line(*s);
         const double* element = element_address(*s);
-        s->value = *element;
-        set_copy(p, ds->own, stored_derivatives(*s, *ds, element));
+        acc = s->value = *element;
+        set_copy(p, ds->own, stored_derivatives(layout, *s, *ds, element));
         NEXT;
       }
       STEP(INVALID_ITEM)
         note_line(*s);
-        s->value = invalid_item(s->node);
-        set_zero(p, ds->own);
+        acc = s->value = invalid_item(s->node);  // derivatives 0
         NEXT;
-      STEP(ASSIGN_VARIABLE)
-      STEP(ASSIGN_VARIABLE_A)
-        s->value = *s->place = *s->x;
+      STEP(ASSIGN_VARIABLE) l = *s->x; goto assign_variable;
+      STEP(ASSIGN_VARIABLE_A) l = acc;
+      assign_variable:
+        acc = s->value = *s->place = l;
         set_copy(p, ds->target, ds->x);
         set_copy(p, ds->own, ds->x);
+        NEXT;
+      FORM(ASSIGN_VARIABLE_ALONE)
+        acc = s->value = *s->place = *s->x;
+        set_copy(p, ds->target, ds->x);
         NEXT;
       STEP(ASSIGN)
       STEP(ADD_ASSIGN)
@@ -370,55 +363,22 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         note_line(*s);
         double* target = lvalue_address(*s);
         if (s->op == ST_DIV_ASSIGN && r == 0) {
-          s->value = failed("Attempted division by zero");
+          acc = s->value = failed("Attempted division by zero");
           set_zero(p, ds->own);
           NEXT;
         }
         if (target == nullptr) {
-          s->value = 0;
+          acc = s->value = 0;
           set_zero(p, ds->own);
           NEXT;
         }
-        double* stored = stored_derivatives(*s, *ds, target);
-        switch (s->op) {
-          case ST_ASSIGN:
-            *target = r;
-            s->value = r;
-            set_copy(p, stored, ds->x);
-            break;
-          case ST_ADD_ASSIGN:
-            *target = r + *target;
-            s->value = *target;
-            set_sum(p, stored, ds->x, stored);
-            break;
-          case ST_SUB_ASSIGN:
-            *target = *target - r;
-            s->value = *target;
-            set_difference(p, stored, stored, ds->x);
-            break;
-          case ST_MUL_ASSIGN: {
-            const double before = *target;
-            *target = r * before;
-            s->value = *target;
-            set_combined(p, stored, before, ds->x, r, stored);
-            break;
-          }
-          case ST_DIV_ASSIGN:
-            *target = *target / r;
-            s->value = *target;
-            set_combined(p, stored, 1 / r, stored, -s->value / r, ds->x);
-            break;
-          case ST_PRE_INC: *target = *target + 1; s->value = *target; break;
-          case ST_PRE_DEC: *target = *target - 1; s->value = *target; break;
-          case ST_POST_INC: s->value = *target; *target = s->value + 1; break;
-          case ST_POST_DEC: s->value = *target; *target = s->value - 1; break;
-          default: s->value = 0; break;
-        }
+        double* stored = stored_derivatives(layout, *s, *ds, target);
+        acc = s->value = store_with_derivatives(p, *s, r, target, stored, ds->x);
         set_copy(p, ds->own, stored);
         NEXT;
       }
 #if !QARTO_THREADED_DISPATCH
-      case ST_COUNT:
+      default:
         break;
     }
     // Only an operation without a handler gets here; no program has one.
@@ -435,14 +395,39 @@ finished:
   return !state.error;
 }
 
+using Run = bool (*)(std::int32_t, double*, double*, double*, double*);
+
+// The run for the layout's count, chosen when it is laid out.
+Run layoutRun = nullptr;
+
+// Most models have few parameters: up to eight, each count has a run of its own.
+Run run_for(int count) {
+  static constexpr Run runs[] = {run_with_derivatives<0>, run_with_derivatives<1>, run_with_derivatives<2>,
+                                 run_with_derivatives<3>, run_with_derivatives<4>, run_with_derivatives<5>,
+                                 run_with_derivatives<6>, run_with_derivatives<7>, run_with_derivatives<8>};
+  const auto index = static_cast<std::size_t>(count);
+  return index < std::size(runs) ? runs[index] : runs[0];
+}
+
 // The compiler translates its program once, and a fit lays it out; this
 // only catches a program that reached the run another way, or a run
-// before any layout.
+// before any layout.  Every translation has a number of its own from 1,
+// and the layout is only ever made for flatProgram, so the number tells
+// whether the layout is that of the program there now.
+bool layout_is_stale() {
+  return layout.translation == 0 || layout.translation != flatProgram.translation ||
+         flatProgram.source != runState.program || layout.count != symbolTable.parameterCount;
+}
+
 void lay_out_when_stale() {
-  if (flatProgram.steps.empty() || flatProgram.source != runState.program || layout.program != &flatProgram ||
-      layout.translation != flatProgram.translation || layout.count != symbolTable.parameterCount) {
-    prepare_derivative_runs();
-  }
+  if (layout_is_stale()) prepare_derivative_runs();
+}
+
+[[gnu::noinline, gnu::cold]] bool lay_out_and_run(std::int32_t observation, double* modelValueOut,
+                                                  double* observedValueOut, double* modelDerivatives,
+                                                  double* observedDerivatives) {
+  prepare_derivative_runs();
+  return layoutRun(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
 }
 
 }  // namespace
@@ -450,6 +435,7 @@ void lay_out_when_stale() {
 void prepare_derivative_runs() {
   if (flatProgram.steps.empty() || flatProgram.source != runState.program) build_flat_program(runState.program);
   lay_out_derivatives(layout, flatProgram, symbolTable.parameterCount);
+  layoutRun = run_for(layout.count);
 }
 
 void seed_parameter_derivatives(const bool* held) {
@@ -476,15 +462,15 @@ void reset_work_derivatives() {
 
 bool run_model_with_derivatives(std::int32_t observation, double* modelValueOut, double* observedValueOut,
                                 double* modelDerivatives, double* observedDerivatives) {
-  lay_out_when_stale();
-  using Run = bool (*)(std::int32_t, double*, double*, double*, double*);
-  // Most models have few parameters: up to eight, each count has a run of its own.
-  static constexpr Run runs[] = {run_with_derivatives<0>, run_with_derivatives<1>, run_with_derivatives<2>,
-                                 run_with_derivatives<3>, run_with_derivatives<4>, run_with_derivatives<5>,
-                                 run_with_derivatives<6>, run_with_derivatives<7>, run_with_derivatives<8>};
-  const std::size_t count = static_cast<std::size_t>(layout.count);
-  const Run run = count < std::size(runs) ? runs[count] : runs[0];
-  return run(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
+  // Both ways end in a call that is the last thing done, so the common one
+  // costs a test and a jump.
+  if (layout_is_stale()) {
+    return lay_out_and_run(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
+  }
+  return layoutRun(observation, modelValueOut, observedValueOut, modelDerivatives, observedDerivatives);
 }
 
-void reset_derivative_runs() { layout = DerivativeLayout{}; }
+void reset_derivative_runs() {
+  layout = DerivativeLayout{};
+  layoutRun = nullptr;
+}

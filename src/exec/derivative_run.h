@@ -19,7 +19,9 @@
 //     run to the next, as they keep their values; input variables and Obs
 //     have none; PRINTF has none; RETURN stores the derivatives of both its
 //     values.
-// The run with derivatives always dispatches its steps through a switch.
+// The run with derivatives dispatches its steps as the plain run does (by
+// their addresses, or through a switch in the portable build), on the
+// operation the layout chose for each step.
 #pragma once
 
 #include <cstdint>

@@ -73,6 +73,16 @@ const ProgramCase programs[] = {
                      {b * std::pow(a, b - 1) * x + std::pow(x, a) * std::log(x) + 4 * std::pow(a - 5, 3) + std::sqrt(u),
                       std::pow(a, b) * std::log(a) * x + (u > 0 ? ub * std::log(u) : 0)}};
      }},
+    // The same with one parameter, whose run tests its values before its
+    // partials: at x = 0.5 the partial of (x - 0.5) ^ 0.5 is infinite, its
+    // term 0.
+    {"one_parameter_powers",
+     "PARAMETERS a = 1.5;\nFUNCTION y = a * x + (x - 0.5) ^ 0.5 + (x - 0.5) ^ a;\n",
+     [](double x, const std::vector<double>& p, int) {
+       const double a = p[0], u = x - 0.5;
+       const double ua = std::pow(u, a);
+       return Closed{a * x + std::sqrt(u) + ua, {x + (u > 0 ? ua * std::log(u) : 0)}};
+     }},
     {"modulo",
      "PARAMETERS a = 1.3, b = 0.7;\nFUNCTION y = (a * x) % 1 + a % b;\n",
      [](double x, const std::vector<double>& p, int) {
@@ -142,6 +152,13 @@ const ProgramCase programs[] = {
      [](double x, const std::vector<double>& p, int) {
        const double a = p[0], b = p[1], e = std::exp(-b * x);
        return Closed{a * e + std::exp(a), {e + std::exp(a), -a * x * e}};
+     }},
+    // An assignment's own value, read by the expression around it.
+    {"assignment_values_read",
+     "PARAMETERS a = 1.5, b = 0.75;\nDOUBLE t, u;\nu = 2 * (t = a * x);\nFUNCTION y = u + t * b;\n",
+     [](double x, const std::vector<double>& p, int) {
+       const double a = p[0], b = p[1];
+       return Closed{2 * a * x + a * x * b, {2 * x + x * b, a * x}};
      }},
     {"three_parameters",
      "PARAMETERS a = 1.5, b = 0.75, c = -2;\nDOUBLE t;\nt = c * x;\nFUNCTION y = a + b * t + t * t;\n",
@@ -218,6 +235,39 @@ TEST(DerivativeRun, ReturnStoresTheDerivativesOfBothValues) {
   EXPECT_EQ(g[1], 0);
   EXPECT_EQ(o[0], 0);
   EXPECT_EQ(o[1], 2 * 0.75 * 1.5);
+}
+
+// A dependent variable the program computes (a work variable) gives the
+// observed value the derivatives of what was stored into it.
+TEST(DerivativeRun, AnObservedValueTheProgramSetsHasDerivatives) {
+  ASSERT_TRUE(compile("PARAMETERS a = 1.5, b = 0.75;\nDOUBLE w;\nw = y * a;\nFUNCTION w = b * x;\n"));
+  prepare_derivative_runs();
+  seed_parameter_derivatives(nullptr);
+  for (int i = 0; i < observationTable.count; ++i) {
+    const double x = observationTable.values[2 * static_cast<std::size_t>(i)];
+    const double data = observationTable.values[2 * static_cast<std::size_t>(i) + 1];
+    double model = 0, observed = 0, g[2], o[2];
+    ASSERT_TRUE(run_model_with_derivatives(i, &model, &observed, g, o));
+    EXPECT_EQ(observed, data * 1.5);
+    EXPECT_EQ(o[0], data);
+    EXPECT_EQ(o[1], 0);
+    EXPECT_EQ(g[0], 0);
+    EXPECT_EQ(g[1], x);
+  }
+}
+
+// A derivative that is 0 keeps the sign the chain rule's arithmetic gives
+// it: d(-b * x)/db with b held is (-x) 0 + (-b) 0, and both products are -0
+// for x, b > 0, so the sum is -0.
+TEST(DerivativeRun, AZeroDerivativeKeepsItsSign) {
+  ASSERT_TRUE(compile("PARAMETERS b = 0.75;\nFUNCTION y = -b * x;\n"));
+  prepare_derivative_runs();
+  const bool held[1] = {true};
+  seed_parameter_derivatives(held);
+  double g[1] = {1};
+  ASSERT_TRUE(run_model_with_derivatives(0, nullptr, nullptr, g, nullptr));
+  EXPECT_EQ(g[0], 0);
+  EXPECT_TRUE(std::signbit(g[0]));
 }
 
 TEST(DerivativeRun, AHeldParameterHasNoDerivatives) {
