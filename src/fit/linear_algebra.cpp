@@ -40,6 +40,13 @@ double dot_product(int p, const double* x, const double* y) {
       result += x[i] * y[i];
       continue;
     }
+    // Both factors at or above the floor: x / floor rounds to at least 1 and
+    // the scaled product to at least |y|, so the test below would keep the
+    // product; it is kept here without the division.
+    if (ax >= floor && ay >= floor) {
+      result += x[i] * y[i];
+      continue;
+    }
     const double t = ax > ay ? ax : ay;
     if (t < floor) continue;
     const double scaled = (x[i] / floor) * y[i];

@@ -1,0 +1,374 @@
+// straight_run.cpp - a straight-line model program run step by step across
+// a block of observations: each step becomes one loop over the block, its
+// operands columns of earlier steps, of the inputs or of values that do not
+// change within a run (numbers, parameters, constants).
+#include "exec/straight_run.h"
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/run_state.h"
+#include "exec/flat_code.h"
+// The block run takes only the loading of the inputs and the model
+// statement's stores from the interpreters' shared pieces.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include "exec/run_support.h"
+#pragma GCC diagnostic pop
+#include "functions/checked_exp.h"
+
+namespace {
+
+// The operations a column step can be; the register forms of the flat
+// steps become these with the earlier step's column as the operand.
+enum class ColumnOp : std::uint8_t {
+  Copy, Add, Sub, Mul, Div, Mod, Pow, Square, Cube, Neg, NegMul, MulAdd, SubMul, MulSub,
+  Not, Lt, Le, Gt, Ge, Eq, Ne, And, Or, Select, Exp,
+};
+
+struct ColumnStep {
+  ColumnOp op = ColumnOp::Copy;
+  std::uint32_t step = 0;  // the flat step it stands for
+  int out = 0;             // its own column
+  int x = 0, y = 0, z = 0;  // the columns of its operands, as the operation uses them
+};
+
+// A value read once per block into a column of its own.
+struct Uniform {
+  const double* source = nullptr;
+  int column = 0;
+};
+
+// An input variable's column, gathered from the table.
+struct InputColumn {
+  int input = 0;
+  int column = 0;
+};
+
+struct StraightProgram {
+  std::uint64_t translation = 0;  // the flat program's translation it was made from; 0: none yet
+  bool straight = false;          // whether the program can run across a block
+  std::vector<ColumnStep> steps;
+  std::vector<Uniform> uniforms;
+  std::vector<InputColumn> inputs;
+  int obsColumn = -1;        // the column of Obs, when the program reads it
+  const Step* model = nullptr;  // the model statement that ends the run
+  int modelColumn = 0;       // the column of its value
+  int observedColumn = -1;   // the column of the dependent variable, -1 when there is none (observed 0)
+  int columnCount = 0;
+  std::vector<double> columns;  // columnCount x STRAIGHT_BLOCK
+};
+
+// A program with more columns than this runs observation by observation;
+// the columns of one this size take two megabytes.
+constexpr int MOST_COLUMNS = 1024;
+
+StraightProgram straightProgram;
+
+// Builds the column program of the current flat program; straight stays
+// false at the first step that the column run cannot take.
+class Preparer {
+ public:
+  explicit Preparer(StraightProgram& program) : sp_(program) {}
+
+  void prepare() {
+    sp_ = StraightProgram{};
+    sp_.translation = flatProgram.translation;
+    for (const auto& symbol : symbolTable.symbols) {
+      if (symbol->kind == SK_CONSTANT && symbol->dims == 0) constants_.insert(&symbol->value);
+    }
+    const std::vector<Step>& steps = flatProgram.steps;
+    int acc = -1;  // the column of the value the interpreter holds in its register
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const Step& s = steps[i];
+      if (s.op == ST_LINE || s.op == ST_END_STATEMENT) continue;  // neither changes what a straight run computes
+      if (s.op == ST_MODEL_AND_STOP || s.op == ST_MODEL_AND_STOP_A) {
+        const int value = s.op == ST_MODEL_AND_STOP ? operand(s.x) : acc;
+        if (value < 0 || !observed_column(s.symbol)) return;
+        sp_.model = &s;
+        sp_.modelColumn = value;
+        finish();
+        return;
+      }
+      ColumnStep c;
+      c.step = static_cast<std::uint32_t>(i);
+      if (!column_step(s, acc, c)) return;
+      if (c.x < 0 || c.y < 0 || c.z < 0) return;
+      c.out = new_column();
+      stepColumns_[&s.value] = c.out;
+      acc = c.out;
+      sp_.steps.push_back(c);
+    }
+  }
+
+ private:
+  // The flat step as a column step with its operands; false for a step
+  // the column run cannot take.  Operands the operation does not use stay 0.
+  bool column_step(const Step& s, int acc, ColumnStep& c) {
+    const auto two = [&](ColumnOp op, int x, int y) { c.op = op; c.x = x; c.y = y; return true; };
+    const auto one = [&](ColumnOp op, int x) { c.op = op; c.x = x; return true; };
+    const auto three = [&](ColumnOp op, int x, int y, int z) { c.op = op; c.x = x; c.y = y; c.z = z; return true; };
+    switch (s.op) {
+      case ST_COPY: return one(ColumnOp::Copy, operand(s.x));
+      case ST_ADD: return two(ColumnOp::Add, operand(s.x), operand(s.y));
+      case ST_SUB: return two(ColumnOp::Sub, operand(s.x), operand(s.y));
+      case ST_MUL: return two(ColumnOp::Mul, operand(s.x), operand(s.y));
+      case ST_DIV: return two(ColumnOp::Div, operand(s.x), operand(s.y));
+      case ST_MOD: return two(ColumnOp::Mod, operand(s.x), operand(s.y));
+      case ST_POW: return two(ColumnOp::Pow, operand(s.x), operand(s.y));
+      case ST_SQUARE: return one(ColumnOp::Square, operand(s.x));
+      case ST_CUBE: return one(ColumnOp::Cube, operand(s.x));
+      case ST_NEG: return one(ColumnOp::Neg, operand(s.x));
+      case ST_NEG_MUL: return two(ColumnOp::NegMul, operand(s.x), operand(s.y));
+      case ST_MUL_ADD: return three(ColumnOp::MulAdd, operand(s.x), operand(s.y), operand(s.z));
+      case ST_SUB_MUL: return three(ColumnOp::SubMul, operand(s.x), operand(s.y), operand(s.z));
+      case ST_MUL_SUB: return three(ColumnOp::MulSub, operand(s.x), operand(s.y), operand(s.z));
+      case ST_NOT: return one(ColumnOp::Not, operand(s.x));
+      case ST_LT: return two(ColumnOp::Lt, operand(s.x), operand(s.y));
+      case ST_LE: return two(ColumnOp::Le, operand(s.x), operand(s.y));
+      case ST_GT: return two(ColumnOp::Gt, operand(s.x), operand(s.y));
+      case ST_GE: return two(ColumnOp::Ge, operand(s.x), operand(s.y));
+      case ST_EQ: return two(ColumnOp::Eq, operand(s.x), operand(s.y));
+      case ST_NE: return two(ColumnOp::Ne, operand(s.x), operand(s.y));
+      case ST_AND: return two(ColumnOp::And, operand(s.x), operand(s.y));
+      case ST_OR: return two(ColumnOp::Or, operand(s.x), operand(s.y));
+      case ST_SELECT: return three(ColumnOp::Select, operand(s.x), operand(s.y), operand(s.z));
+      case ST_EXP: return one(ColumnOp::Exp, operand(s.x));
+      default: break;
+    }
+    // The register forms: the operand marked A is the column in the register.
+    if (acc < 0) return false;
+    switch (s.op) {
+      case ST_ADD_XA: return two(ColumnOp::Add, acc, operand(s.y));
+      case ST_ADD_YA: return two(ColumnOp::Add, operand(s.x), acc);
+      case ST_SUB_XA: return two(ColumnOp::Sub, acc, operand(s.y));
+      case ST_SUB_YA: return two(ColumnOp::Sub, operand(s.x), acc);
+      case ST_MUL_XA: return two(ColumnOp::Mul, acc, operand(s.y));
+      case ST_MUL_YA: return two(ColumnOp::Mul, operand(s.x), acc);
+      case ST_DIV_XA: return two(ColumnOp::Div, acc, operand(s.y));
+      case ST_DIV_YA: return two(ColumnOp::Div, operand(s.x), acc);
+      case ST_MUL_ADD_XA: return three(ColumnOp::MulAdd, acc, operand(s.y), operand(s.z));
+      case ST_MUL_ADD_YA: return three(ColumnOp::MulAdd, operand(s.x), acc, operand(s.z));
+      case ST_MUL_ADD_ZA: return three(ColumnOp::MulAdd, operand(s.x), operand(s.y), acc);
+      case ST_SQUARE_A: return one(ColumnOp::Square, acc);
+      case ST_NEG_A: return one(ColumnOp::Neg, acc);
+      case ST_EXP_A: return one(ColumnOp::Exp, acc);
+      default: return false;
+    }
+  }
+
+  int new_column() { return sp_.columnCount++; }
+
+  // The column an operand is read from, -1 when it is none the column run
+  // knows: the value of an earlier step, an input variable, Obs, a number
+  // of the program, a parameter or a constant.  Anything else (a work
+  // variable, PREDICTED, an array element) may change from one run to the
+  // next, so the program is not straight.
+  int operand(const double* place) {
+    if (const auto found = stepColumns_.find(place); found != stepColumns_.end()) return found->second;
+    if (const auto found = uniforms_.find(place); found != uniforms_.end()) return found->second;
+    for (int k = 0; k < symbolTable.inputCount; ++k) {
+      if (place == &symbolTable.inputs[k]->value) return input_column(k);
+    }
+    if (symbolTable.obs != nullptr && place == &symbolTable.obs->value) {
+      if (sp_.obsColumn < 0) sp_.obsColumn = new_column();
+      return sp_.obsColumn;
+    }
+    bool uniform = constants_.count(place) != 0;
+    const std::less<const double*> before;
+    const std::vector<double>& numbers = flatProgram.constants;
+    if (!numbers.empty() && !before(place, numbers.data()) && before(place, numbers.data() + numbers.size())) {
+      uniform = true;
+    }
+    for (int k = 0; k < symbolTable.parameterCount && !uniform; ++k) {
+      uniform = place == &symbolTable.parameters[k]->value;
+    }
+    if (!uniform) return -1;
+    const int column = new_column();
+    uniforms_[place] = column;
+    sp_.uniforms.push_back({place, column});
+    return column;
+  }
+
+  int input_column(int input) {
+    for (const InputColumn& c : sp_.inputs) {
+      if (c.input == input) return c.column;
+    }
+    const int column = new_column();
+    sp_.inputs.push_back({input, column});
+    return column;
+  }
+
+  // The observed value comes from the dependent variable, which must be an
+  // input variable (or absent) for the column run to know it.
+  bool observed_column(const Symbol* dependent) {
+    if (dependent == nullptr) return true;
+    for (int k = 0; k < symbolTable.inputCount; ++k) {
+      if (dependent == symbolTable.inputs[k]) {
+        sp_.observedColumn = input_column(k);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void finish() {
+    if (sp_.columnCount > MOST_COLUMNS) return;
+    sp_.columns.assign(static_cast<std::size_t>(sp_.columnCount) * STRAIGHT_BLOCK, 0.0);
+    sp_.straight = true;
+  }
+
+  StraightProgram& sp_;
+  std::unordered_map<const double*, int> stepColumns_;
+  std::unordered_map<const double*, int> uniforms_;
+  std::unordered_set<const double*> constants_;
+};
+
+double* column(StraightProgram& sp, int c) { return sp.columns.data() + static_cast<std::size_t>(c) * STRAIGHT_BLOCK; }
+
+// Runs one column step over n observations; false when the step would
+// report at one of them.  Each observation's value is the interpreter's
+// expression for the step, operation for operation.
+bool run_column_step(StraightProgram& sp, const ColumnStep& c, int n) {
+  double* out = column(sp, c.out);
+  const double* x = column(sp, c.x);
+  const double* y = column(sp, c.y);
+  const double* z = column(sp, c.z);
+  bool fails = false;
+  switch (c.op) {
+    case ColumnOp::Copy: for (int t = 0; t < n; ++t) out[t] = x[t]; break;
+    case ColumnOp::Add: for (int t = 0; t < n; ++t) out[t] = x[t] + y[t]; break;
+    case ColumnOp::Sub: for (int t = 0; t < n; ++t) out[t] = x[t] - y[t]; break;
+    case ColumnOp::Mul: for (int t = 0; t < n; ++t) out[t] = x[t] * y[t]; break;
+    case ColumnOp::Div:
+      for (int t = 0; t < n; ++t) {
+        fails = fails || y[t] == 0;
+        out[t] = y[t] == 0 ? 0 : x[t] / y[t];
+      }
+      break;
+    case ColumnOp::Mod:
+      for (int t = 0; t < n && !fails; ++t) {
+        fails = y[t] == 0;
+        if (!fails) out[t] = std::fmod(x[t], y[t]);
+      }
+      break;
+    case ColumnOp::Pow:
+      for (int t = 0; t < n; ++t) {
+        const double l = x[t];
+        const double r = y[t];
+        out[t] = r == 2 ? l * l : r == 3 ? (l * l) * l : std::pow(l, r);
+      }
+      break;
+    case ColumnOp::Square: for (int t = 0; t < n; ++t) out[t] = x[t] * x[t]; break;
+    case ColumnOp::Cube: for (int t = 0; t < n; ++t) out[t] = (x[t] * x[t]) * x[t]; break;
+    case ColumnOp::Neg: for (int t = 0; t < n; ++t) out[t] = -x[t]; break;
+    case ColumnOp::NegMul: for (int t = 0; t < n; ++t) out[t] = -x[t] * y[t]; break;
+    case ColumnOp::MulAdd:
+      for (int t = 0; t < n; ++t) {
+        const double product = x[t] * y[t];
+        out[t] = product + z[t];
+      }
+      break;
+    case ColumnOp::SubMul:
+      for (int t = 0; t < n; ++t) {
+        const double product = x[t] * y[t];
+        out[t] = z[t] - product;
+      }
+      break;
+    case ColumnOp::MulSub:
+      for (int t = 0; t < n; ++t) {
+        const double product = x[t] * y[t];
+        out[t] = product - z[t];
+      }
+      break;
+    case ColumnOp::Not: for (int t = 0; t < n; ++t) out[t] = x[t] == 0 ? 1 : 0; break;
+    case ColumnOp::Lt: for (int t = 0; t < n; ++t) out[t] = x[t] < y[t] ? 1 : 0; break;
+    case ColumnOp::Le: for (int t = 0; t < n; ++t) out[t] = x[t] <= y[t] ? 1 : 0; break;
+    case ColumnOp::Gt: for (int t = 0; t < n; ++t) out[t] = x[t] > y[t] ? 1 : 0; break;
+    case ColumnOp::Ge: for (int t = 0; t < n; ++t) out[t] = x[t] >= y[t] ? 1 : 0; break;
+    case ColumnOp::Eq: for (int t = 0; t < n; ++t) out[t] = x[t] == y[t] ? 1 : 0; break;
+    case ColumnOp::Ne: for (int t = 0; t < n; ++t) out[t] = x[t] != y[t] ? 1 : 0; break;
+    case ColumnOp::And: for (int t = 0; t < n; ++t) out[t] = x[t] != 0 && y[t] != 0 ? 1 : 0; break;
+    case ColumnOp::Or: for (int t = 0; t < n; ++t) out[t] = x[t] != 0 || y[t] != 0 ? 1 : 0; break;
+    case ColumnOp::Select: for (int t = 0; t < n; ++t) out[t] = z[t] != 0 ? x[t] : y[t]; break;
+    case ColumnOp::Exp:
+      for (int t = 0; t < n && !fails; ++t) {
+        const FunctionResult result = checked_exp(x[t]);
+        fails = result.failure != nullptr;
+        out[t] = result.value;
+      }
+      break;
+  }
+  return !fails;
+}
+
+// The state the run of observation first + t leaves: its inputs in the
+// symbols, Obs, the values of its steps, the model statement's stores.
+void leave_state_of(StraightProgram& sp, std::int32_t first, int t) {
+  const std::int32_t observation = first + t;
+  load_inputs(observation, nullptr);
+  symbolTable.obs->value = static_cast<double>(observation) + 1;
+  for (const ColumnStep& c : sp.steps) flatProgram.steps[c.step].value = column(sp, c.out)[t];
+  InterpreterState& state = interpreterState;
+  state.stop = true;
+  state.error = false;
+  store_model_value(*sp.model, column(sp, sp.modelColumn)[t]);
+  state.currentLine = nullptr;
+}
+
+}  // namespace
+
+std::int32_t run_straight_block(std::int32_t first, std::int32_t count, const BlockOutput& out) {
+  if (count <= 0 || count > STRAIGHT_BLOCK || first < 0) return -1;
+  // A program that is not translated yet, or a spent budget, is the run's to handle.
+  if (flatProgram.steps.empty() || flatProgram.source != runState.program || instruction_budget_spent()) return -1;
+  StraightProgram& sp = straightProgram;
+  if (sp.translation != flatProgram.translation) Preparer(sp).prepare();
+  if (!sp.straight || symbolTable.obs == nullptr) return -1;
+  const std::size_t width = static_cast<std::size_t>(symbolTable.inputCount);
+  const std::size_t end = static_cast<std::size_t>(first) + static_cast<std::size_t>(count);
+  // Rows outside the table load no inputs; those runs are left to the interpreter.
+  if (width == 0 || end * width > observationTable.values.size()) return -1;
+
+  const int n = count;
+  const double* rows = observationTable.values.data() + static_cast<std::size_t>(first) * width;
+  for (const InputColumn& c : sp.inputs) {
+    double* values = column(sp, c.column);
+    for (int t = 0; t < n; ++t) values[t] = rows[static_cast<std::size_t>(t) * width + static_cast<std::size_t>(c.input)];
+  }
+  if (sp.obsColumn >= 0) {
+    double* obs = column(sp, sp.obsColumn);
+    for (int t = 0; t < n; ++t) obs[t] = static_cast<double>(first + t) + 1;
+  }
+  for (const Uniform& u : sp.uniforms) {
+    double* values = column(sp, u.column);
+    const double value = *u.source;
+    for (int t = 0; t < n; ++t) values[t] = value;
+  }
+  for (const ColumnStep& c : sp.steps) {
+    if (!run_column_step(sp, c, n)) return -1;
+  }
+
+  const double* model = column(sp, sp.modelColumn);
+  const double* observed = sp.observedColumn >= 0 ? column(sp, sp.observedColumn) : nullptr;
+  if (out.residuals != nullptr) {
+    for (int t = 0; t < n; ++t) {
+      out.residuals[t] = model[t] - (observed != nullptr ? observed[t] : 0.0);
+      if (!std::isfinite(out.residuals[t])) {
+        leave_state_of(sp, first, t);
+        return t;
+      }
+    }
+  } else {
+    for (int t = 0; t < n; ++t) {
+      out.model[t] = model[t];
+      out.observed[t] = observed != nullptr ? observed[t] : 0.0;
+    }
+  }
+  leave_state_of(sp, first, n - 1);
+  return n;
+}
