@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,10 +38,14 @@ struct ColumnStep {
   int x = 0, y = 0, z = 0;  // the columns of its operands, as the operation uses them
 };
 
-// A value read once per block into a column of its own.
+// A value that no run changes, spread over a column of its own, which is
+// filled anew only when the value is another (bit for bit) than the one it
+// holds: the parameters change between the engine's requests, not within.
 struct Uniform {
   const double* source = nullptr;
   int column = 0;
+  std::uint64_t bits = 0;  // the value the column holds
+  bool filled = false;
 };
 
 // An input variable's column, gathered from the table.
@@ -344,10 +349,15 @@ std::int32_t run_straight_block(std::int32_t first, std::int32_t count, const Bl
     double* obs = column(sp, sp.obsColumn);
     for (int t = 0; t < n; ++t) obs[t] = static_cast<double>(first + t) + 1;
   }
-  for (const Uniform& u : sp.uniforms) {
-    double* values = column(sp, u.column);
+  for (Uniform& u : sp.uniforms) {
     const double value = *u.source;
-    for (int t = 0; t < n; ++t) values[t] = value;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (u.filled && bits == u.bits) continue;
+    double* values = column(sp, u.column);
+    for (int t = 0; t < STRAIGHT_BLOCK; ++t) values[t] = value;
+    u.bits = bits;
+    u.filled = true;
   }
   for (const ColumnStep& c : sp.steps) {
     if (!run_column_step(sp, c, n)) return -1;

@@ -28,31 +28,35 @@ inline std::int64_t column_index(int nn, int i, int k) {
 
 }  // namespace
 
+namespace {
+
+// result += x y unless the product would underflow: the guard of
+// dot_product for one pair of factors.
+inline void add_guarded_product(double& result, double x, double y, double floor) {
+  const double ax = std::fabs(x);
+  const double ay = std::fabs(y);
+  // Both factors at or above the floor: x / floor rounds to at least 1 and
+  // the scaled product below to at least |y|, so the product is kept, and
+  // without the division.  A factor above 1 (or a NaN, which must not
+  // vanish) cannot underflow the product.
+  if ((ax >= floor && ay >= floor) || !(ax <= 1.0 && ay <= 1.0)) {
+    result += x * y;
+    return;
+  }
+  const double t = ax > ay ? ax : ay;
+  if (t < floor) return;
+  const double scaled = (x / floor) * y;
+  if (std::fabs(scaled) < floor) return;
+  result += x * y;
+}
+
+}  // namespace
+
 double dot_product(int p, const double* x, const double* y) {
   double result = 0.0;
   if (p <= 0) return result;
   const double floor = product_floor();
-  for (int i = 0; i < p; ++i) {
-    const double ax = std::fabs(x[i]);
-    const double ay = std::fabs(y[i]);
-    // A factor above 1 (or a NaN, which must not vanish) cannot underflow the product.
-    if (!(ax <= 1.0 && ay <= 1.0)) {
-      result += x[i] * y[i];
-      continue;
-    }
-    // Both factors at or above the floor: x / floor rounds to at least 1 and
-    // the scaled product to at least |y|, so the test below would keep the
-    // product; it is kept here without the division.
-    if (ax >= floor && ay >= floor) {
-      result += x[i] * y[i];
-      continue;
-    }
-    const double t = ax > ay ? ax : ay;
-    if (t < floor) continue;
-    const double scaled = (x[i] / floor) * y[i];
-    if (std::fabs(scaled) < floor) continue;
-    result += x[i] * y[i];
-  }
+  for (int i = 0; i < p; ++i) add_guarded_product(result, x[i], y[i], floor);
   return result;
 }
 
@@ -274,11 +278,30 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int64_t* pi
 void apply_householder(int nn, int n, int p, const double* j, double* r, int ierr) {
   const int reflections = ierr != 0 ? (ierr < 0 ? -ierr : ierr) - 1 : p;
   assert(n <= nn && reflections <= p && reflections <= n);
+  if (reflections <= 0) return;
+  // Reflection l is r := r - (v_l . r) v_l over rows l..n.  The product of
+  // the next reflection is summed in the same pass that applies this one,
+  // each entry of r taken as soon as this reflection has changed it: the
+  // same sums in the same order as one pass for each product and each
+  // update, in half the passes over r.
+  const double floor = product_floor();
+  double t = -dot_product(n, j, r);
   for (int l = 1; l <= reflections; ++l) {
     const double* v = j + column_index(nn, l, l);
+    double* rl = r + (l - 1);
     const int len = n - l + 1;
-    const double t = -dot_product(len, v, r + (l - 1));
-    axpy(len, r + (l - 1), t, v, r + (l - 1));
+    if (l == reflections) {
+      axpy(len, rl, t, v, rl);
+      break;
+    }
+    const double* next = j + column_index(nn, l + 1, l + 1);
+    rl[0] = t * v[0] + rl[0];
+    double sum = 0.0;
+    for (int i = 1; i < len; ++i) {
+      rl[i] = t * v[i] + rl[i];
+      add_guarded_product(sum, next[i - 1], rl[i], floor);
+    }
+    t = -sum;
   }
 }
 
