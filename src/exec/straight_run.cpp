@@ -343,7 +343,8 @@ std::int32_t run_straight_block(std::int32_t first, std::int32_t count, const Bl
   const double* rows = observationTable.values.data() + static_cast<std::size_t>(first) * width;
   for (const InputColumn& c : sp.inputs) {
     double* values = column(sp, c.column);
-    for (int t = 0; t < n; ++t) values[t] = rows[static_cast<std::size_t>(t) * width + static_cast<std::size_t>(c.input)];
+    const double* entry = rows + static_cast<std::size_t>(c.input);
+    for (int t = 0; t < n; ++t) values[t] = entry[static_cast<std::size_t>(t) * width];
   }
   if (sp.obsColumn >= 0) {
     double* obs = column(sp, sp.obsColumn);

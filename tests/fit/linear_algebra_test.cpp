@@ -29,12 +29,16 @@ TEST(DotProduct, DropsProductsThatWouldUnderflow) {
       {{1e-200}, {1e-100}, 1e-300},                // scaled product above the floor
       {{1e-250}, {1e-100}, 0.0},                   // scaled product below it: dropped
       {{1e-250, 2.0}, {1e-100, 3.0}, 6.0},
+      {{2e-153}, {2e-153}, 2e-153 * 2e-153},       // both just above the floor (1.0005e-153): kept
+      {{5e-154}, {0.5}, 2.5e-154},                 // one below it, the scaled product above: kept
   };
   for (const DotCase& c : cases) {
     EXPECT_EQ(dot_product(static_cast<int>(c.x.size()), c.x.data(), c.y.data()), c.want);
   }
   const double one = 1.0;
   EXPECT_EQ(dot_product(0, &one, &one), 0.0);
+  const double nan[] = {NAN, 1e-200}, half[] = {0.5, 0.5};
+  EXPECT_TRUE(std::isnan(dot_product(2, nan, half)));  // a NaN never vanishes
 }
 
 TEST(Norm2, ScalesAgainstOverflowAndUnderflow) {
@@ -200,6 +204,40 @@ TEST(ApplyHouseholder, UsesOnlyTheValidReflectionsAfterATinyPivot) {
   apply_householder(4, 4, 3, qr.data(), r.data(), ierr);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(r[i], want[i], 1e-15) << i;
   EXPECT_NEAR(norm2(4, r.data()), std::sqrt(39.0), 1e-14);
+}
+
+// apply_householder sums each reflection's product in the pass of the one
+// before; the result must be bit for bit that of one reflection at a time,
+// a product and then an update, also where the guards of the products drop
+// or keep tiny ones.
+TEST(ApplyHouseholder, MatchesOneReflectionAtATimeBitForBit) {
+  const int m = 300, n = 4;
+  std::vector<double> qr(static_cast<std::size_t>(m) * n);
+  std::uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+  };
+  for (double& entry : qr) entry = next();
+  for (int i = 0; i < m; i += 7) qr[static_cast<std::size_t>(i)] *= 1e-160;  // some tiny factors
+  std::vector<double> alpha(n), sum(n);
+  std::vector<std::int64_t> pivot(n);
+  std::int64_t ierr = 0;
+  qr_factor(m, m, n, qr.data(), alpha.data(), pivot.data(), ierr, 0, sum.data());
+  ASSERT_EQ(ierr, 0);
+  for (int reflections = 1; reflections <= n; ++reflections) {
+    std::vector<double> r(m);
+    for (int i = 0; i < m; ++i) r[static_cast<std::size_t>(i)] = i % 5 == 0 ? 1e-150 * next() : 3 * next();
+    std::vector<double> want = r;
+    for (int l = 1; l <= reflections; ++l) {
+      const double* v = qr.data() + static_cast<std::size_t>(l - 1) * m + (l - 1);
+      double* rl = want.data() + (l - 1);
+      const double t = -dot_product(m - l + 1, v, rl);
+      axpy(m - l + 1, rl, t, v, rl);
+    }
+    apply_householder(m, m, reflections, qr.data(), r.data(), 0);
+    for (int i = 0; i < m; ++i) ASSERT_EQ(r[i], want[i]) << reflections << " reflections, row " << i;
+  }
 }
 
 TEST(RMultiply, ProductsWithThePermutedFactorMatchTheMatrix) {
