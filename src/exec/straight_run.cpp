@@ -237,23 +237,37 @@ double* column(StraightProgram& sp, int c) { return sp.columns.data() + static_c
 
 // Runs one column step over n observations; false when the step would
 // report at one of them.  Each observation's value is the interpreter's
-// expression for the step, operation for operation.
+// expression for the step, operation for operation.  The operations that
+// are one instruction run over the whole block whatever n is, so that the
+// compiler may make them vector instructions, which round each value as
+// the plain instruction does; the entries past n have no meaning and are
+// never read as values of observations.  The calls (EXP, pow, fmod) run
+// over the n observations only.
+// out[t] = op(x[t], y[t], z[t]) over the whole block.  The columns of one
+// step never overlap, which the restrict qualifiers tell the compiler.
+template <typename Op>
+void over_block(double* __restrict out, const double* __restrict x, const double* __restrict y,
+                const double* __restrict z, Op op) {
+  for (int t = 0; t < STRAIGHT_BLOCK; ++t) out[t] = op(x[t], y[t], z[t]);
+}
+
 bool run_column_step(StraightProgram& sp, const ColumnStep& c, int n) {
   double* out = column(sp, c.out);
   const double* x = column(sp, c.x);
   const double* y = column(sp, c.y);
   const double* z = column(sp, c.z);
+  using V = double;
+  const auto lanes = [&](auto op) { over_block(out, x, y, z, op); };
   bool fails = false;
   switch (c.op) {
-    case ColumnOp::Copy: for (int t = 0; t < n; ++t) out[t] = x[t]; break;
-    case ColumnOp::Add: for (int t = 0; t < n; ++t) out[t] = x[t] + y[t]; break;
-    case ColumnOp::Sub: for (int t = 0; t < n; ++t) out[t] = x[t] - y[t]; break;
-    case ColumnOp::Mul: for (int t = 0; t < n; ++t) out[t] = x[t] * y[t]; break;
+    case ColumnOp::Copy: lanes([](V a, V, V) { return a; }); break;
+    case ColumnOp::Add: lanes([](V a, V b, V) { return a + b; }); break;
+    case ColumnOp::Sub: lanes([](V a, V b, V) { return a - b; }); break;
+    case ColumnOp::Mul: lanes([](V a, V b, V) { return a * b; }); break;
     case ColumnOp::Div:
-      for (int t = 0; t < n; ++t) {
-        fails = fails || y[t] == 0;
-        out[t] = y[t] == 0 ? 0 : x[t] / y[t];
-      }
+      for (int t = 0; t < n; ++t) fails = fails || y[t] == 0;
+      // Past n a divisor may be 0; 1 takes its place there.
+      if (!fails) lanes([](V a, V b, V) { return a / (b == 0 ? 1.0 : b); });
       break;
     case ColumnOp::Mod:
       for (int t = 0; t < n && !fails; ++t) {
@@ -268,38 +282,38 @@ bool run_column_step(StraightProgram& sp, const ColumnStep& c, int n) {
         out[t] = r == 2 ? l * l : r == 3 ? (l * l) * l : std::pow(l, r);
       }
       break;
-    case ColumnOp::Square: for (int t = 0; t < n; ++t) out[t] = x[t] * x[t]; break;
-    case ColumnOp::Cube: for (int t = 0; t < n; ++t) out[t] = (x[t] * x[t]) * x[t]; break;
-    case ColumnOp::Neg: for (int t = 0; t < n; ++t) out[t] = -x[t]; break;
-    case ColumnOp::NegMul: for (int t = 0; t < n; ++t) out[t] = -x[t] * y[t]; break;
+    case ColumnOp::Square: lanes([](V a, V, V) { return a * a; }); break;
+    case ColumnOp::Cube: lanes([](V a, V, V) { return (a * a) * a; }); break;
+    case ColumnOp::Neg: lanes([](V a, V, V) { return -a; }); break;
+    case ColumnOp::NegMul: lanes([](V a, V b, V) { return -a * b; }); break;
     case ColumnOp::MulAdd:
-      for (int t = 0; t < n; ++t) {
-        const double product = x[t] * y[t];
-        out[t] = product + z[t];
-      }
+      lanes([](V a, V b, V c) {
+        const double product = a * b;
+        return product + c;
+      });
       break;
     case ColumnOp::SubMul:
-      for (int t = 0; t < n; ++t) {
-        const double product = x[t] * y[t];
-        out[t] = z[t] - product;
-      }
+      lanes([](V a, V b, V c) {
+        const double product = a * b;
+        return c - product;
+      });
       break;
     case ColumnOp::MulSub:
-      for (int t = 0; t < n; ++t) {
-        const double product = x[t] * y[t];
-        out[t] = product - z[t];
-      }
+      lanes([](V a, V b, V c) {
+        const double product = a * b;
+        return product - c;
+      });
       break;
-    case ColumnOp::Not: for (int t = 0; t < n; ++t) out[t] = x[t] == 0 ? 1 : 0; break;
-    case ColumnOp::Lt: for (int t = 0; t < n; ++t) out[t] = x[t] < y[t] ? 1 : 0; break;
-    case ColumnOp::Le: for (int t = 0; t < n; ++t) out[t] = x[t] <= y[t] ? 1 : 0; break;
-    case ColumnOp::Gt: for (int t = 0; t < n; ++t) out[t] = x[t] > y[t] ? 1 : 0; break;
-    case ColumnOp::Ge: for (int t = 0; t < n; ++t) out[t] = x[t] >= y[t] ? 1 : 0; break;
-    case ColumnOp::Eq: for (int t = 0; t < n; ++t) out[t] = x[t] == y[t] ? 1 : 0; break;
-    case ColumnOp::Ne: for (int t = 0; t < n; ++t) out[t] = x[t] != y[t] ? 1 : 0; break;
-    case ColumnOp::And: for (int t = 0; t < n; ++t) out[t] = x[t] != 0 && y[t] != 0 ? 1 : 0; break;
-    case ColumnOp::Or: for (int t = 0; t < n; ++t) out[t] = x[t] != 0 || y[t] != 0 ? 1 : 0; break;
-    case ColumnOp::Select: for (int t = 0; t < n; ++t) out[t] = z[t] != 0 ? x[t] : y[t]; break;
+    case ColumnOp::Not: lanes([](V a, V, V) { return a == 0 ? 1.0 : 0.0; }); break;
+    case ColumnOp::Lt: lanes([](V a, V b, V) { return a < b ? 1.0 : 0.0; }); break;
+    case ColumnOp::Le: lanes([](V a, V b, V) { return a <= b ? 1.0 : 0.0; }); break;
+    case ColumnOp::Gt: lanes([](V a, V b, V) { return a > b ? 1.0 : 0.0; }); break;
+    case ColumnOp::Ge: lanes([](V a, V b, V) { return a >= b ? 1.0 : 0.0; }); break;
+    case ColumnOp::Eq: lanes([](V a, V b, V) { return a == b ? 1.0 : 0.0; }); break;
+    case ColumnOp::Ne: lanes([](V a, V b, V) { return a != b ? 1.0 : 0.0; }); break;
+    case ColumnOp::And: lanes([](V a, V b, V) { return a != 0 && b != 0 ? 1.0 : 0.0; }); break;
+    case ColumnOp::Or: lanes([](V a, V b, V) { return a != 0 || b != 0 ? 1.0 : 0.0; }); break;
+    case ColumnOp::Select: lanes([](V a, V b, V c) { return c != 0 ? a : b; }); break;
     case ColumnOp::Exp:
       for (int t = 0; t < n && !fails; ++t) {
         const FunctionResult result = checked_exp(x[t]);
