@@ -42,8 +42,9 @@ struct ColumnStep {
 // filled anew only when the value is another (bit for bit) than the one it
 // holds: the parameters change between the engine's requests, not within.
 struct Uniform {
-  const double* source = nullptr;
+  const double* source = nullptr;  // where the value is read, or null for `held`
   int column = 0;
+  double held = 0;                 // the value of a column the preparation made
   std::uint64_t bits = 0;  // the value the column holds
   bool filled = false;
 };
@@ -122,7 +123,7 @@ class Preparer {
       case ST_ADD: return two(ColumnOp::Add, operand(s.x), operand(s.y));
       case ST_SUB: return two(ColumnOp::Sub, operand(s.x), operand(s.y));
       case ST_MUL: return two(ColumnOp::Mul, operand(s.x), operand(s.y));
-      case ST_DIV: return two(ColumnOp::Div, operand(s.x), operand(s.y));
+      case ST_DIV: return divide(c, operand(s.x), s.y);
       case ST_MOD: return two(ColumnOp::Mod, operand(s.x), operand(s.y));
       case ST_POW: return two(ColumnOp::Pow, operand(s.x), operand(s.y));
       case ST_SQUARE: return one(ColumnOp::Square, operand(s.x));
@@ -154,7 +155,7 @@ class Preparer {
       case ST_SUB_YA: return two(ColumnOp::Sub, operand(s.x), acc);
       case ST_MUL_XA: return two(ColumnOp::Mul, acc, operand(s.y));
       case ST_MUL_YA: return two(ColumnOp::Mul, operand(s.x), acc);
-      case ST_DIV_XA: return two(ColumnOp::Div, acc, operand(s.y));
+      case ST_DIV_XA: return divide(c, acc, s.y);
       case ST_DIV_YA: return two(ColumnOp::Div, operand(s.x), acc);
       case ST_MUL_ADD_XA: return three(ColumnOp::MulAdd, acc, operand(s.y), operand(s.z));
       case ST_MUL_ADD_YA: return three(ColumnOp::MulAdd, operand(s.x), acc, operand(s.z));
@@ -164,6 +165,29 @@ class Preparer {
       case ST_EXP_A: return one(ColumnOp::Exp, acc);
       default: return false;
     }
+  }
+
+  // A division by a number of the program that is a power of two is the
+  // product with its reciprocal, which is exact: both are the one quotient,
+  // rounded once, for every x.  Otherwise a division.
+  bool divide(ColumnStep& c, int x, const double* divisor) {
+    c.op = ColumnOp::Div;
+    c.x = x;
+    int exponent = 0;
+    if (is_number(divisor) && std::isnormal(*divisor) && std::fabs(std::frexp(*divisor, &exponent)) == 0.5) {
+      c.op = ColumnOp::Mul;
+      c.y = new_column();
+      sp_.uniforms.push_back({nullptr, c.y, 1 / *divisor});
+      return true;
+    }
+    c.y = operand(divisor);
+    return true;
+  }
+
+  bool is_number(const double* place) const {
+    const std::less<const double*> before;
+    const std::vector<double>& numbers = flatProgram.constants;
+    return !numbers.empty() && !before(place, numbers.data()) && before(place, numbers.data() + numbers.size());
   }
 
   int new_column() { return sp_.columnCount++; }
@@ -183,19 +207,14 @@ class Preparer {
       if (sp_.obsColumn < 0) sp_.obsColumn = new_column();
       return sp_.obsColumn;
     }
-    bool uniform = constants_.count(place) != 0;
-    const std::less<const double*> before;
-    const std::vector<double>& numbers = flatProgram.constants;
-    if (!numbers.empty() && !before(place, numbers.data()) && before(place, numbers.data() + numbers.size())) {
-      uniform = true;
-    }
+    bool uniform = constants_.count(place) != 0 || is_number(place);
     for (int k = 0; k < symbolTable.parameterCount && !uniform; ++k) {
       uniform = place == &symbolTable.parameters[k]->value;
     }
     if (!uniform) return -1;
     const int column = new_column();
     uniforms_[place] = column;
-    sp_.uniforms.push_back({place, column});
+    sp_.uniforms.push_back({place, column, 0});
     return column;
   }
 
@@ -251,6 +270,14 @@ void over_block(double* __restrict out, const double* __restrict x, const double
   for (int t = 0; t < STRAIGHT_BLOCK; ++t) out[t] = op(x[t], y[t], z[t]);
 }
 
+// Whether one of the first n entries of a column is 0 (counted over the
+// whole block, so that the test too may become vector instructions).
+bool any_zero(const double* __restrict y, int n) {
+  int zeros = 0;
+  for (int t = 0; t < STRAIGHT_BLOCK; ++t) zeros += (y[t] == 0) & (t < n);
+  return zeros != 0;
+}
+
 bool run_column_step(StraightProgram& sp, const ColumnStep& c, int n) {
   double* out = column(sp, c.out);
   const double* x = column(sp, c.x);
@@ -265,9 +292,9 @@ bool run_column_step(StraightProgram& sp, const ColumnStep& c, int n) {
     case ColumnOp::Sub: lanes([](V a, V b, V) { return a - b; }); break;
     case ColumnOp::Mul: lanes([](V a, V b, V) { return a * b; }); break;
     case ColumnOp::Div:
-      for (int t = 0; t < n; ++t) fails = fails || y[t] == 0;
-      // Past n a divisor may be 0; 1 takes its place there.
-      if (!fails) lanes([](V a, V b, V) { return a / (b == 0 ? 1.0 : b); });
+      // Past n a divisor may be 0: a quotient there is infinite or NaN, and no one's.
+      fails = any_zero(y, n);
+      if (!fails) lanes([](V a, V b, V) { return a / b; });
       break;
     case ColumnOp::Mod:
       for (int t = 0; t < n && !fails; ++t) {
@@ -365,7 +392,7 @@ std::int32_t run_straight_block(std::int32_t first, std::int32_t count, const Bl
     for (int t = 0; t < n; ++t) obs[t] = static_cast<double>(first + t) + 1;
   }
   for (Uniform& u : sp.uniforms) {
-    const double value = *u.source;
+    const double value = u.source != nullptr ? *u.source : u.held;
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     if (u.filled && bits == u.bits) continue;

@@ -130,6 +130,11 @@ const PassCase passCases[] = {
     {"choice", "PARAMETERS a = 2, b = 3;\nFUNCTION y = x > 100 && x <= 300 ? a * x : -b / (x + 1);\n", true,
      kObservations,
      [](double x, double y, double) { return (x > 100 && x <= 300 ? 2 * x : -3 / (x + 1)) - y; }},
+    // Divisions by powers of two, which the block run multiplies by their reciprocals.
+    {"divisions", "PARAMETERS a = 3;\nFUNCTION y = x / 4 - x / a + x / 0.5 + x / 0.375 + x / 2.2250738585072014e-308;\n",
+     true, 4, nullptr},
+    {"halves", "PARAMETERS a = 3;\nFUNCTION y = x / 4 - x / a + (x + 0.1) / 0.5 + x / 0.375;\n", true, kObservations,
+     [](double x, double y, double) { return (((x / 4 - x / 3) + (x + 0.1) / 0.5) + x / 0.375) - y; }},
     // A division by zero at observation 300 (in the second block) reports
     // there and stops the pass.
     {"division_by_zero", "PARAMETERS a = 2;\nFUNCTION y = a / (x - 300);\n", true, 300, nullptr},
