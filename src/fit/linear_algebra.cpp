@@ -39,7 +39,11 @@ inline void add_guarded_product(double& result, double x, double y, double floor
   // the scaled product below to at least |y|, so the product is kept, and
   // without the division.  A factor above 1 (or a NaN, which must not
   // vanish) cannot underflow the product.
-  if ((ax >= floor && ay >= floor) || !(ax <= 1.0 && ay <= 1.0)) {
+  // The tests are combined without branches of their own, so that the
+  // common case costs one branch that always goes the same way.
+  const bool aboveFloor = (ax >= floor) & (ay >= floor);
+  const bool belowOne = (ax <= 1.0) & (ay <= 1.0);
+  if (aboveFloor | !belowOne) [[likely]] {
     result += x * y;
     return;
   }
@@ -69,17 +73,43 @@ double norm2(int p, const double* x) {
   if (first == p - 1) return scale;
   const double floor = product_floor();
   double t = 1.0;
-  for (int k = first + 1; k < p; ++k) {
-    const double a = std::fabs(x[k]);
-    if (a <= scale) {
-      const double r = a / scale;
-      if (r > floor) t += r * r;
-    } else {
-      double r = scale / a;
-      if (r <= floor) r = 0.0;
-      t = 1.0 + t * r * r;
-      scale = a;
+  // The quotients |x(k)| / scale of a chunk are divided all at once (vector
+  // instructions may do it), against the scale at the chunk's start; where
+  // an entry raises the scale, the chunk ends after it.  Where entries rise
+  // and the scale with them, chunks would end early again and again, so
+  // after one that did the entries go one at a time, a chunk's length of
+  // them, until a stretch of them leaves the scale as it was.  Each
+  // quotient is the one division it always was, and the sum takes them in
+  // order.
+  constexpr int CHUNK = 8;
+  bool oneByOne = false;
+  int k = first + 1;
+  while (k < p) {
+    const int m = p - k >= CHUNK ? CHUNK : p - k;
+    const bool together = !oneByOne && m == CHUNK;
+    double quotients[CHUNK];
+    if (together) {
+      for (int j = 0; j < CHUNK; ++j) quotients[j] = std::fabs(x[k + j]) / scale;
     }
+    bool raised = false;
+    int j = 0;
+    while (j < m) {
+      const double a = std::fabs(x[k + j]);
+      ++j;
+      if (a <= scale) {
+        const double r = together ? quotients[j - 1] : a / scale;
+        if (r > floor) t += r * r;
+      } else {
+        double r = scale / a;
+        if (r <= floor) r = 0.0;
+        t = 1.0 + t * r * r;
+        scale = a;
+        raised = true;
+        if (together) break;
+      }
+    }
+    oneByOne = raised;
+    k += j;
   }
   return scale * std::sqrt(t);
 }

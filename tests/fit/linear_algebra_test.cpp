@@ -60,6 +60,60 @@ TEST(Norm2, ScalesAgainstOverflowAndUnderflow) {
   EXPECT_EQ(norm2(0, &one), 0.0);
 }
 
+// norm2 one entry at a time, as the engine's norm was written: the sum of
+// squares against a scale that the entries raise as they come.
+double norm2_entry_by_entry(int p, const double* x) {
+  int first = 0;
+  while (first < p && x[first] == 0.0) ++first;
+  if (first == p) return 0.0;
+  double scale = std::fabs(x[first]);
+  if (first == p - 1) return scale;
+  const double floor = std::sqrt(1.001e-306);
+  double t = 1.0;
+  for (int k = first + 1; k < p; ++k) {
+    const double a = std::fabs(x[k]);
+    if (a <= scale) {
+      const double r = a / scale;
+      if (r > floor) t += r * r;
+    } else {
+      double r = scale / a;
+      if (r <= floor) r = 0.0;
+      t = 1.0 + t * r * r;
+      scale = a;
+    }
+  }
+  return scale * std::sqrt(t);
+}
+
+// norm2 divides its entries a chunk at a time; the result must be bit for
+// bit the entry-by-entry one, whatever the lengths, wherever the scale
+// rises, with zeros, tiny entries and NaNs among them.
+TEST(Norm2, MatchesTheEntryByEntryNormBitForBit) {
+  std::uint64_t state = 99;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    const int p = 1 + trial % 37;
+    std::vector<double> x(static_cast<std::size_t>(p));
+    for (int i = 0; i < p; ++i) {
+      const double u = next();
+      double& e = x[static_cast<std::size_t>(i)];
+      // Entries that grow now and then, so that the scale rises inside chunks.
+      e = (u < 0.1 ? 0.0 : u < 0.2 ? 1e-160 * u : u < 0.3 ? (i + 1) * 10.0 * u : u) * (next() < 0.5 ? -1 : 1);
+    }
+    if (trial % 50 == 49) x[static_cast<std::size_t>(trial % p)] = NAN;
+    const double got = norm2(p, x.data());
+    const double want = norm2_entry_by_entry(p, x.data());
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(got)) << trial;
+    } else {
+      ASSERT_EQ(got, want) << "trial " << trial << ", length " << p;
+    }
+  }
+}
+
 TEST(VectorKernels, AxpyCopyAndFillMayAlias) {
   std::vector<double> x = {1, 2, 3};
   std::vector<double> y = {10, 20, 30};
