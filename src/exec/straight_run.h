@@ -16,6 +16,12 @@
 // report at its observation, with the runs before it done and none after,
 // so a block in which any would is not run this way at all: the caller runs
 // it observation by observation, and nothing has changed before it does.
+//
+// The values of a step that calls EXP (or pow, fmod) are kept over all
+// observations for the last two settings of the parameters it depends on
+// (straight_program.h): a forward difference that moves a parameter such a
+// step does not depend on takes them instead of calling again.  They take
+// at most twice the memory of the observation table.
 #pragma once
 
 #include <cstdint>

@@ -176,6 +176,41 @@ TEST_P(RunOverObservations, IsOneRunAfterAnotherBitForBit) {
 INSTANTIATE_TEST_SUITE_P(Programs, RunOverObservations, ::testing::ValuesIn(passCases),
                          [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
+// The runs of a fit by forward differences: the residuals at a point, then
+// with each parameter moved in turn, then at another point; the block run
+// keeps the values of its EXP steps for the parameters they depend on, and
+// each pass must still be one run after another, bit for bit.
+TEST(RunOverObservations, KeptValuesFollowEveryParameter) {
+  ASSERT_TRUE(compile("PARAMETERS h1 = 2, m1 = 30, w1 = 8, h2 = 1.2, m2 = 65, w2 = 15;\n"
+                      "FUNCTION y = h1 * exp(-(((x - m1) / w1)^2) / 2) + h2 * exp(-(((x - m2) / w2)^2) / 2)"
+                      " + exp(-x / 100);\n"));
+  const int p = symbolTable.parameterCount;
+  std::vector<double> point(p);
+  for (int k = 0; k < p; ++k) point[k] = symbolTable.parameters[k]->value;
+  const auto set_point = [&](const std::vector<double>& values) {
+    for (int k = 0; k < p; ++k) symbolTable.parameters[k]->value = values[k];
+  };
+  for (int iteration = 0; iteration < 3; ++iteration) {
+    set_point(point);
+    expect_same(residual_pass(), residual_pass_by_runs());
+    for (int k = 0; k < p; ++k) {
+      std::vector<double> moved = point;
+      moved[k] += 1e-3 * (k + 1);
+      set_point(moved);
+      expect_same(residual_pass(), residual_pass_by_runs());
+    }
+    for (int k = 0; k < p; ++k) point[k] *= 1.01;
+  }
+  // And the final values at a point seen before.
+  std::vector<double> model(kObservations), observed(kObservations);
+  run_model_values(kObservations, model.data(), observed.data());
+  for (int i = 0; i < kObservations; ++i) {
+    double wantModel = 0, wantObserved = 0;
+    run_model(i, nullptr, &wantModel, &wantObserved);
+    ASSERT_TRUE(same_bits(model[i], wantModel)) << i;
+  }
+}
+
 // The final values go on past a failed run, which reports once for each
 // observation where it fails, as one run_model after another does.
 TEST(RunOverObservations, ModelValuesGoOnPastFailedRuns) {
