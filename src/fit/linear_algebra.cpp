@@ -114,8 +114,38 @@ double norm2(int p, const double* x) {
   return scale * std::sqrt(t);
 }
 
+namespace {
+
+// The entries of the kernels below go in chunks of a fixed length through
+// restrict pointers, so that the compiler may use vector instructions,
+// which round each entry as the plain ones do.
+constexpr int CHUNK = 8;
+
+// w := a x + w, x apart from w.
+void add_multiple_in_place(int p, double* __restrict w, double a, const double* __restrict x) {
+  int i = 0;
+  for (; i + CHUNK <= p; i += CHUNK) {
+    for (int k = 0; k < CHUNK; ++k) w[i + k] = a * x[i + k] + w[i + k];
+  }
+  for (; i < p; ++i) w[i] = a * x[i] + w[i];
+}
+
+}  // namespace
+
 void axpy(int p, double* w, double a, const double* x, const double* y) {
+  if (w == y && w != x) {
+    add_multiple_in_place(p, w, a, x);
+    return;
+  }
   for (int i = 0; i < p; ++i) w[i] = a * x[i] + y[i];
+}
+
+void divide_entries(int p, double* x, double divisor) {
+  int i = 0;
+  for (; i + CHUNK <= p; i += CHUNK) {
+    for (int k = 0; k < CHUNK; ++k) x[i + k] /= divisor;
+  }
+  for (; i < p; ++i) x[i] /= divisor;
 }
 
 void copy_vector(int p, double* y, const double* x) {
@@ -282,7 +312,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int64_t* pi
     alpha[k - 1] = alphak * qrkmax;
     const double beta = qrkmax * std::sqrt(sigma - (qrkk / qrkmax) * alphak);
     at(k, k) = qrkk - alphak * qrkmax;
-    for (int i = k; i <= m; ++i) at(i, k) /= beta;
+    divide_entries(len, &at(k, k), beta);
     for (int j = k + 1; j <= n; ++j) {
       const double t = -dot_product(len, &at(k, k), &at(k, j));
       axpy(len, &at(k, j), t, &at(k, k), &at(k, j));

@@ -127,6 +127,25 @@ TEST(VectorKernels, AxpyCopyAndFillMayAlias) {
   EXPECT_EQ(y, (std::vector<double>{-0.5, -0.5, 33}));
 }
 
+// The kernels that go in chunks: every length around a chunk's, each entry
+// the plain operation's.
+TEST(VectorKernels, ChunkedKernelsTreatEveryEntryAlike) {
+  for (int p = 0; p <= 19; ++p) {
+    std::vector<double> x(p), w(p), wantW(p), quotients(p), wantQuotients(p);
+    for (int i = 0; i < p; ++i) {
+      x[i] = 0.1 * (i + 1) - 0.7;
+      w[i] = 1.0 / (i + 3);
+      wantW[i] = 0.3 * x[i] + w[i];
+      quotients[i] = 1.7 * (i + 1);
+      wantQuotients[i] = 1.7 * (i + 1) / 0.3;
+    }
+    axpy(p, w.data(), 0.3, x.data(), w.data());
+    divide_entries(p, quotients.data(), 0.3);
+    EXPECT_EQ(w, wantW) << p;
+    EXPECT_EQ(quotients, wantQuotients) << p;
+  }
+}
+
 // L = [2; 1 4; 3 5 6], packed by rows.
 const std::vector<double> kLower = {2, 1, 4, 3, 5, 6};
 
