@@ -147,18 +147,7 @@ class Preparer {
 
   // The uniforms a step's column depends on: those of its operands.
   void depends_on_operands(const ColumnStep& c) {
-    int operands = 1;
-    switch (c.op) {
-      case ColumnOp::Copy: case ColumnOp::Square: case ColumnOp::Cube: case ColumnOp::Neg: case ColumnOp::Not:
-      case ColumnOp::Exp:
-        break;
-      case ColumnOp::MulAdd: case ColumnOp::SubMul: case ColumnOp::MulSub: case ColumnOp::Select:
-        operands = 3;
-        break;
-      default:
-        operands = 2;
-        break;
-    }
+    const int operands = operand_count(c.op);
     const int columns[3] = {c.x, c.y, c.z};
     std::vector<int> all;
     for (int k = 0; k < operands; ++k) {
@@ -223,7 +212,27 @@ class Preparer {
     return false;
   }
 
+  // Marks the steps whose columns something reads.
+  void mark_read() {
+    std::vector<int> stepOfColumn(static_cast<std::size_t>(sp_.columnCount), -1);
+    for (std::size_t i = 0; i < sp_.steps.size(); ++i) {
+      stepOfColumn[static_cast<std::size_t>(sp_.steps[i].out)] = static_cast<int>(i);
+    }
+    const auto reads = [&](int column) {
+      const int step = stepOfColumn[static_cast<std::size_t>(column)];
+      if (step >= 0) sp_.steps[static_cast<std::size_t>(step)].read = true;
+    };
+    for (const ColumnStep& c : sp_.steps) {
+      const int columns[3] = {c.x, c.y, c.z};
+      for (int k = 0; k < operand_count(c.op); ++k) reads(columns[k]);
+    }
+    reads(sp_.modelColumn);
+  }
+
   void finish() {
+    mark_read();
+    sp_.fromKept.assign(sp_.steps.size(), 0);
+    sp_.needed.assign(static_cast<std::size_t>(sp_.columnCount), 0);
     if (sp_.columnCount > MOST_COLUMNS) return;
     sp_.columns.assign(static_cast<std::size_t>(sp_.columnCount) * STRAIGHT_BLOCK, 0.0);
     sp_.straight = true;

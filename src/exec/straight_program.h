@@ -18,12 +18,26 @@ enum class ColumnOp : std::uint8_t {
   Not, Lt, Le, Gt, Ge, Eq, Ne, And, Or, Select, Exp,
 };
 
+// How many of the operands x, y, z an operation reads.
+inline int operand_count(ColumnOp op) {
+  switch (op) {
+    case ColumnOp::Copy: case ColumnOp::Square: case ColumnOp::Cube: case ColumnOp::Neg: case ColumnOp::Not:
+    case ColumnOp::Exp:
+      return 1;
+    case ColumnOp::MulAdd: case ColumnOp::SubMul: case ColumnOp::MulSub: case ColumnOp::Select:
+      return 3;
+    default:
+      return 2;
+  }
+}
+
 struct ColumnStep {
   ColumnOp op = ColumnOp::Copy;
   std::uint32_t step = 0;  // the flat step it stands for
   int out = 0;             // its own column
   int cache = -1;          // its kept values in StraightProgram::caches, or -1
   int x = 0, y = 0, z = 0;  // the columns of its operands, as the operation uses them
+  bool read = false;       // whether a later step or the model statement reads its column
 };
 
 // A value that no run changes, spread over a column of its own, which is
@@ -81,6 +95,10 @@ struct StraightProgram {
   std::size_t keptDoubles = 0;      // doubles the kept values hold
   const double* keptTable = nullptr;  // the table they were computed from
   std::size_t keptTableSize = 0;
+  // For the block being run: by step, whether its values came from those
+  // kept; by column, whether the block needs it.
+  std::vector<std::uint8_t> fromKept;
+  std::vector<std::uint8_t> needed;
 };
 
 // The column program of the current flat program, made anew for each of

@@ -4,6 +4,7 @@
 // change within a run (numbers, parameters, constants).
 #include "exec/straight_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -183,13 +184,47 @@ void keep_values(StraightProgram& sp, const ColumnStep& c, std::int32_t first, i
   into->rows = first + n;
 }
 
+// Runs the steps over the block; false when one would report.  A step
+// whose values are kept takes them, and the steps that only such steps
+// read are not run: their values would be those that gave the kept ones,
+// and they gave them without a report, since each value is a function of
+// the same inputs and uniforms.  Every other step runs, also one whose
+// value nothing reads (it may report).
+bool run_steps(StraightProgram& sp, std::int32_t first, int n) {
+  const std::size_t count = sp.steps.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const ColumnStep& c = sp.steps[i];
+    sp.fromKept[i] = c.cache >= 0 && take_kept_values(sp, c, first, n);
+  }
+  std::fill(sp.needed.begin(), sp.needed.end(), 0);
+  sp.needed[static_cast<std::size_t>(sp.modelColumn)] = 1;
+  for (std::size_t i = count; i-- > 0;) {
+    const ColumnStep& c = sp.steps[i];
+    if (!c.read) sp.needed[static_cast<std::size_t>(c.out)] = 1;
+    if (!sp.needed[static_cast<std::size_t>(c.out)] || sp.fromKept[i]) continue;
+    const int columns[3] = {c.x, c.y, c.z};
+    for (int k = 0; k < operand_count(c.op); ++k) sp.needed[static_cast<std::size_t>(columns[k])] = 1;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const ColumnStep& c = sp.steps[i];
+    if (sp.fromKept[i] || !sp.needed[static_cast<std::size_t>(c.out)]) continue;
+    if (!run_column_step(sp, c, n)) return false;
+    if (c.cache >= 0) keep_values(sp, c, first, n);
+  }
+  return true;
+}
+
 // The state the run of observation first + t leaves: its inputs in the
 // symbols, Obs, the values of its steps, the model statement's stores.
 void leave_state_of(StraightProgram& sp, std::int32_t first, int t) {
   const std::int32_t observation = first + t;
   load_inputs(observation, nullptr);
   symbolTable.obs->value = static_cast<double>(observation) + 1;
-  for (const ColumnStep& c : sp.steps) flatProgram.steps[c.step].value = column(sp, c.out)[t];
+  // A step's own value is scratch that every run writes before it reads
+  // it; the steps the block did not run keep theirs.
+  for (const ColumnStep& c : sp.steps) {
+    if (sp.needed[static_cast<std::size_t>(c.out)]) flatProgram.steps[c.step].value = column(sp, c.out)[t];
+  }
   InterpreterState& state = interpreterState;
   state.stop = true;
   state.error = false;
@@ -232,11 +267,7 @@ std::int32_t run_straight_block(std::int32_t first, std::int32_t count, const Bl
     u.bits = bits;
     u.filled = true;
   }
-  for (const ColumnStep& c : sp.steps) {
-    if (c.cache >= 0 && take_kept_values(sp, c, first, n)) continue;
-    if (!run_column_step(sp, c, n)) return -1;
-    if (c.cache >= 0) keep_values(sp, c, first, n);
-  }
+  if (!run_steps(sp, first, n)) return -1;
 
   const double* model = column(sp, sp.modelColumn);
   const double* observed = sp.observedColumn >= 0 ? column(sp, sp.observedColumn) : nullptr;

@@ -135,6 +135,8 @@ const PassCase passCases[] = {
      true, 4, nullptr},
     {"halves", "PARAMETERS a = 3;\nFUNCTION y = x / 4 - x / a + (x + 0.1) / 0.5 + x / 0.375;\n", true, kObservations,
      [](double x, double y, double) { return (((x / 4 - x / 3) + (x + 0.1) / 0.5) + x / 0.375) - y; }},
+    // A statement whose value nothing reads still runs, and reports.
+    {"unread_statement", "PARAMETERS a = 2;\nx / (x - 300);\nFUNCTION y = a * exp(-x / 100);\n", true, 300, nullptr},
     // A division by zero at observation 300 (in the second block) reports
     // there and stops the pass.
     {"division_by_zero", "PARAMETERS a = 2;\nFUNCTION y = a / (x - 300);\n", true, 300, nullptr},
@@ -163,7 +165,10 @@ TEST_P(RunOverObservations, IsOneRunAfterAnotherBitForBit) {
   if (c.done < kObservations) {
     EXPECT_FALSE(std::isfinite(got.values[c.done]) && got.screen.empty());
   }
-  expect_same(got, residual_pass_by_runs());
+  const Pass byRuns = residual_pass_by_runs();
+  expect_same(got, byRuns);
+  // Again at the same point, where the steps that call take their kept values.
+  expect_same(residual_pass(), byRuns);
   if (c.closed) {
     for (int i = 0; i < kObservations; ++i) {
       const double x = observationTable.values[2 * static_cast<std::size_t>(i)];
