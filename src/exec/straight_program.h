@@ -62,8 +62,9 @@ struct InputColumn {
 // forward differences move one parameter at a time, and most steps depend
 // on few parameters: a step whose parameters did not move has the values
 // it had, bit for bit, since it is the same operations on the same
-// operands.  Two settings are kept, since the runs of a Jacobian go back
-// and forth between the point and a moved parameter.
+// operands.  Two settings are kept where the memory allows (one where it
+// does not), since the runs of a Jacobian go back and forth between the
+// point and a moved parameter.
 struct KeptValues {
   std::vector<std::uint64_t> key;  // the bits of the values it depends on
   std::vector<double> values;      // one per observation

@@ -153,9 +153,11 @@ bool take_kept_values(StraightProgram& sp, const ColumnStep& c, std::int32_t fir
 
 // Keeps the values the step has just computed (take_kept_values found them
 // not kept): after those of the same key when they end at `first`, or from
-// the first observation on in place of the pair's less recently used
-// values.  The kept values of all steps together take at most twice the
-// table's own memory.
+// the first observation on in place of other values.  The kept values of
+// all steps together take at most the memory of the table itself, so a
+// step has its second pair of values only while there is room: new values
+// go where none are yet if room allows, otherwise in place of those of the
+// pair used less recently.
 void keep_values(StraightProgram& sp, const ColumnStep& c, std::int32_t first, int n) {
   StepCache& cache = sp.caches[static_cast<std::size_t>(c.cache)];
   KeptValues* into = nullptr;
@@ -164,12 +166,21 @@ void keep_values(StraightProgram& sp, const ColumnStep& c, std::int32_t first, i
   }
   if (into == nullptr) {
     if (first != 0) return;
-    into = &cache.kept[0];
-    KeptValues& other = cache.kept[1];
-    if (into->used && (!other.used || other.lastHit < into->lastHit)) into = &other;
     const std::size_t count = static_cast<std::size_t>(observationTable.count);
+    const auto fits = [&](const KeptValues& kept) {
+      return sp.keptDoubles - kept.values.size() + count <= observationTable.values.size();
+    };
+    for (KeptValues& kept : cache.kept) {
+      if (into == nullptr && !kept.used && fits(kept)) into = &kept;
+    }
+    if (into == nullptr) {
+      for (KeptValues& kept : cache.kept) {
+        if (kept.used && (into == nullptr || kept.lastHit < into->lastHit)) into = &kept;
+      }
+    }
+    if (into == nullptr) return;
     if (into->values.size() != count) {
-      if (sp.keptDoubles - into->values.size() + count > 2 * observationTable.values.size()) return;
+      if (!fits(*into)) return;
       sp.keptDoubles = sp.keptDoubles - into->values.size() + count;
       into->values.assign(count, 0.0);
     }

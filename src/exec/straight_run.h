@@ -21,7 +21,7 @@
 // observations for the last two settings of the parameters it depends on
 // (straight_program.h): a forward difference that moves a parameter such a
 // step does not depend on takes them instead of calling again.  They take
-// at most twice the memory of the observation table.
+// at most the memory of the observation table.
 #pragma once
 
 #include <cstdint>

@@ -131,7 +131,8 @@ const PassCase passCases[] = {
      kObservations,
      [](double x, double y, double) { return (x > 100 && x <= 300 ? 2 * x : -3 / (x + 1)) - y; }},
     // Divisions by powers of two, which the block run multiplies by their reciprocals.
-    {"divisions", "PARAMETERS a = 3;\nFUNCTION y = x / 4 - x / a + x / 0.5 + x / 0.375 + x / 2.2250738585072014e-308;\n",
+    {"divisions",
+     "PARAMETERS a = 3;\nFUNCTION y = x / 4 - x / a + x / 0.5 + x / 0.375 + x / 2.2250738585072014e-308;\n",
      true, 4, nullptr},
     {"halves", "PARAMETERS a = 3;\nFUNCTION y = x / 4 - x / a + (x + 0.1) / 0.5 + x / 0.375;\n", true, kObservations,
      [](double x, double y, double) { return (((x / 4 - x / 3) + (x + 0.1) / 0.5) + x / 0.375) - y; }},
@@ -147,7 +148,8 @@ const PassCase passCases[] = {
     // Not straight: a work variable, a loop, a call.
     {"work_variable", "PARAMETERS a = 2;\nDOUBLE w;\nw = x * 10;\nFUNCTION y = a + w;\n", false, kObservations,
      [](double x, double y, double) { return (2 + x * 10) - y; }},
-    {"loop", "PARAMETERS a = 2;\nDOUBLE k, s;\ns = 0;\nFOR (k = 0; k < 3; k++) s = s + x;\nFUNCTION y = a + s;\n", false,
+    {"loop",
+     "PARAMETERS a = 2;\nDOUBLE k, s;\ns = 0;\nFOR (k = 0; k < 3; k++) s = s + x;\nFUNCTION y = a + s;\n", false,
      kObservations, [](double x, double y, double) { return (2 + ((x + x) + x)) - y; }},
     {"call", "PARAMETERS a = 2;\nFUNCTION y = a * sqrt(x);\n", false, kObservations,
      [](double x, double y, double) { return 2 * std::sqrt(x) - y; }},
@@ -183,36 +185,43 @@ INSTANTIATE_TEST_SUITE_P(Programs, RunOverObservations, ::testing::ValuesIn(pass
 
 // The runs of a fit by forward differences: the residuals at a point, then
 // with each parameter moved in turn, then at another point; the block run
-// keeps the values of its EXP steps for the parameters they depend on, and
-// each pass must still be one run after another, bit for bit.
+// keeps the values of its EXP steps for the parameters they depend on (two
+// settings of them for one EXP step, one each for two, none for a third,
+// within the memory of the table), and each pass must still be one run
+// after another, bit for bit.
 TEST(RunOverObservations, KeptValuesFollowEveryParameter) {
-  ASSERT_TRUE(compile("PARAMETERS h1 = 2, m1 = 30, w1 = 8, h2 = 1.2, m2 = 65, w2 = 15;\n"
-                      "FUNCTION y = h1 * exp(-(((x - m1) / w1)^2) / 2) + h2 * exp(-(((x - m2) / w2)^2) / 2)"
-                      " + exp(-x / 100);\n"));
-  const int p = symbolTable.parameterCount;
-  std::vector<double> point(p);
-  for (int k = 0; k < p; ++k) point[k] = symbolTable.parameters[k]->value;
-  const auto set_point = [&](const std::vector<double>& values) {
-    for (int k = 0; k < p; ++k) symbolTable.parameters[k]->value = values[k];
+  const char* const programs[] = {
+      "PARAMETERS a = 3, b = 0.01, c = 1;\nFUNCTION y = a * exp(-b * x) + c;\n",
+      "PARAMETERS h1 = 2, m1 = 30, w1 = 8, h2 = 1.2, m2 = 65, w2 = 15;\n"
+      "FUNCTION y = h1 * exp(-(((x - m1) / w1)^2) / 2) + h2 * exp(-(((x - m2) / w2)^2) / 2) + exp(-x / 100);\n",
   };
-  for (int iteration = 0; iteration < 3; ++iteration) {
-    set_point(point);
-    expect_same(residual_pass(), residual_pass_by_runs());
-    for (int k = 0; k < p; ++k) {
-      std::vector<double> moved = point;
-      moved[k] += 1e-3 * (k + 1);
-      set_point(moved);
+  for (const char* program : programs) {
+    ASSERT_TRUE(compile(program));
+    const int p = symbolTable.parameterCount;
+    std::vector<double> point(p);
+    for (int k = 0; k < p; ++k) point[k] = symbolTable.parameters[k]->value;
+    const auto set_point = [&](const std::vector<double>& values) {
+      for (int k = 0; k < p; ++k) symbolTable.parameters[k]->value = values[k];
+    };
+    for (int iteration = 0; iteration < 3; ++iteration) {
+      set_point(point);
       expect_same(residual_pass(), residual_pass_by_runs());
+      for (int k = 0; k < p; ++k) {
+        std::vector<double> moved = point;
+        moved[k] += 1e-3 * (k + 1);
+        set_point(moved);
+        expect_same(residual_pass(), residual_pass_by_runs());
+      }
+      for (int k = 0; k < p; ++k) point[k] *= 1.01;
     }
-    for (int k = 0; k < p; ++k) point[k] *= 1.01;
-  }
-  // And the final values at a point seen before.
-  std::vector<double> model(kObservations), observed(kObservations);
-  run_model_values(kObservations, model.data(), observed.data());
-  for (int i = 0; i < kObservations; ++i) {
-    double wantModel = 0, wantObserved = 0;
-    run_model(i, nullptr, &wantModel, &wantObserved);
-    ASSERT_TRUE(same_bits(model[i], wantModel)) << i;
+    // And the final values at a point seen before.
+    std::vector<double> model(kObservations), observed(kObservations);
+    run_model_values(kObservations, model.data(), observed.data());
+    for (int i = 0; i < kObservations; ++i) {
+      double wantModel = 0, wantObserved = 0;
+      run_model(i, nullptr, &wantModel, &wantObserved);
+      ASSERT_TRUE(same_bits(model[i], wantModel)) << i;
+    }
   }
 }
 
