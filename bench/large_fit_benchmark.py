@@ -15,7 +15,9 @@ or --folder), and then two programs fit the same file from the same start:
 
 Each side runs three times (--passes), the two alternating, and the best
 wall time of each counts.  Peak memory is the ru_maxrss that os.wait4
-reports for the child itself.  The estimates of both are printed so that
+reports for the child itself; it counts the child from the fork on, so it
+is never below the 12 MB or so of this Python process, which the child
+shares until it starts the program.  The estimates of both are printed so that
 their agreement can be seen: qarto's from the parameter table of its
 listing, SciPy's as the child prints them.
 
