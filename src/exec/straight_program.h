@@ -1,7 +1,7 @@
 // straight_program.h - the column program of a straight-line model
 // program: its steps as loops over a block of observations, the columns
 // they read and write, and the values kept for the forward differences.
-// Only the straight run (straight_run.cpp) and its preparation use it.
+// Only the straight run (straight_run.h) and its preparation use it.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "exec/flat_steps.h"
-#include "exec/straight_run.h"
+
+// Observations of one block; each column of a program takes this many doubles.
+constexpr std::int32_t STRAIGHT_BLOCK = 256;
 
 // The operations a column step can be; the register forms of the flat
 // steps become these with the earlier step's column as the operand.

@@ -26,8 +26,7 @@
 
 #include <cstdint>
 
-// Observations of one block; the columns of a program take this many doubles each.
-constexpr std::int32_t STRAIGHT_BLOCK = 256;
+#include "exec/straight_program.h"
 
 // What a block run gives, per observation: model minus observed into
 // `residuals`, stopping after the first that is not finite; or, with
