@@ -170,9 +170,7 @@ void run_computation() {
   if (!converged_cleanly(stop)) note_exit_status(STATUS_NOT_CONVERGED);
 
   reset_work_values();
-  for (std::size_t i = 0; i < n; ++i) {
-    run_model(static_cast<std::int32_t>(i), nullptr, &computation.predictedValues[i], &computation.observedValues[i]);
-  }
+  run_model_values(observationTable.count, computation.predictedValues, computation.observedValues);
   prepare_fit_basis(stop);
   if ((converged(stop) || stop == StopCode::IterationLimit) && !runSettings.plotRequests.empty()) {
     write_stop_reason(stop);

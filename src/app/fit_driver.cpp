@@ -247,17 +247,13 @@ void compute_residuals(std::int64_t n, std::int64_t p, double* x, std::int64_t& 
     return;
   }
   reset_work_values();
-  double sumOfSquares = 0;
-  for (int i = 0; i < n; ++i) {
-    double model = 0, observed = 0;
-    bool ok = run_model(i, nullptr, &model, &observed);
-    r[i] = model - observed;
-    if (!ok || !std::isfinite(r[i])) {
-      nf = 0;
-      return;
-    }
-    sumOfSquares += r[i] * r[i];
+  const auto count = static_cast<std::int32_t>(n);
+  if (run_model_residuals(count, r) < count) {
+    nf = 0;
+    return;
   }
+  double sumOfSquares = 0;
+  for (int i = 0; i < n; ++i) sumOfSquares += r[i] * r[i];
   if (atStart) {
     fitStart.computed = true;
     fitStart.sumOfSquares = sumOfSquares;

@@ -3,7 +3,8 @@
 // subscripts and the places a step stores into, the model statement's
 // stores and the instruction budget.
 //
-// Only the two interpreters include this file.  Its functions have internal
+// Only the interpreters (the plain run, the run with derivatives and the
+// straight run across a block) include this file.  Its functions have internal
 // linkage, as they had inside the plain interpreter, so that each run is
 // compiled around them exactly as before.
 #pragma once

@@ -28,24 +28,39 @@ inline std::int64_t column_index(int nn, int i, int k) {
 
 }  // namespace
 
+namespace {
+
+// result += x y unless the product would underflow: the guard of
+// dot_product for one pair of factors.
+inline void add_guarded_product(double& result, double x, double y, double floor) {
+  const double ax = std::fabs(x);
+  const double ay = std::fabs(y);
+  // Both factors at or above the floor: x / floor rounds to at least 1 and
+  // the scaled product below to at least |y|, so the product is kept, and
+  // without the division.  A factor above 1 (or a NaN, which must not
+  // vanish) cannot underflow the product.
+  // The tests are combined without branches of their own, so that the
+  // common case costs one branch that always goes the same way.
+  const bool aboveFloor = (ax >= floor) & (ay >= floor);
+  const bool belowOne = (ax <= 1.0) & (ay <= 1.0);
+  if (aboveFloor | !belowOne) [[likely]] {
+    result += x * y;
+    return;
+  }
+  const double t = ax > ay ? ax : ay;
+  if (t < floor) return;
+  const double scaled = (x / floor) * y;
+  if (std::fabs(scaled) < floor) return;
+  result += x * y;
+}
+
+}  // namespace
+
 double dot_product(int p, const double* x, const double* y) {
   double result = 0.0;
   if (p <= 0) return result;
   const double floor = product_floor();
-  for (int i = 0; i < p; ++i) {
-    const double ax = std::fabs(x[i]);
-    const double ay = std::fabs(y[i]);
-    // A factor above 1 (or a NaN, which must not vanish) cannot underflow the product.
-    if (!(ax <= 1.0 && ay <= 1.0)) {
-      result += x[i] * y[i];
-      continue;
-    }
-    const double t = ax > ay ? ax : ay;
-    if (t < floor) continue;
-    const double scaled = (x[i] / floor) * y[i];
-    if (std::fabs(scaled) < floor) continue;
-    result += x[i] * y[i];
-  }
+  for (int i = 0; i < p; ++i) add_guarded_product(result, x[i], y[i], floor);
   return result;
 }
 
@@ -58,23 +73,79 @@ double norm2(int p, const double* x) {
   if (first == p - 1) return scale;
   const double floor = product_floor();
   double t = 1.0;
-  for (int k = first + 1; k < p; ++k) {
-    const double a = std::fabs(x[k]);
-    if (a <= scale) {
-      const double r = a / scale;
-      if (r > floor) t += r * r;
-    } else {
-      double r = scale / a;
-      if (r <= floor) r = 0.0;
-      t = 1.0 + t * r * r;
-      scale = a;
+  // The quotients |x(k)| / scale of a chunk are divided all at once (vector
+  // instructions may do it), against the scale at the chunk's start; where
+  // an entry raises the scale, the chunk ends after it.  Where entries rise
+  // and the scale with them, chunks would end early again and again, so
+  // after one that did the entries go one at a time, a chunk's length of
+  // them, until a stretch of them leaves the scale as it was.  Each
+  // quotient is the one division it always was, and the sum takes them in
+  // order.
+  constexpr int CHUNK = 8;
+  bool oneByOne = false;
+  int k = first + 1;
+  while (k < p) {
+    const int m = p - k >= CHUNK ? CHUNK : p - k;
+    const bool together = !oneByOne && m == CHUNK;
+    double quotients[CHUNK];
+    if (together) {
+      for (int j = 0; j < CHUNK; ++j) quotients[j] = std::fabs(x[k + j]) / scale;
     }
+    bool raised = false;
+    int j = 0;
+    while (j < m) {
+      const double a = std::fabs(x[k + j]);
+      ++j;
+      if (a <= scale) {
+        const double r = together ? quotients[j - 1] : a / scale;
+        if (r > floor) t += r * r;
+      } else {
+        double r = scale / a;
+        if (r <= floor) r = 0.0;
+        t = 1.0 + t * r * r;
+        scale = a;
+        raised = true;
+        if (together) break;
+      }
+    }
+    oneByOne = raised;
+    k += j;
   }
   return scale * std::sqrt(t);
 }
 
+namespace {
+
+// The entries of the kernels below go in chunks of a fixed length through
+// restrict pointers, so that the compiler may use vector instructions,
+// which round each entry as the plain ones do.
+constexpr int CHUNK = 8;
+
+// w := a x + w, x apart from w.
+void add_multiple_in_place(int p, double* __restrict w, double a, const double* __restrict x) {
+  int i = 0;
+  for (; i + CHUNK <= p; i += CHUNK) {
+    for (int k = 0; k < CHUNK; ++k) w[i + k] = a * x[i + k] + w[i + k];
+  }
+  for (; i < p; ++i) w[i] = a * x[i] + w[i];
+}
+
+}  // namespace
+
 void axpy(int p, double* w, double a, const double* x, const double* y) {
+  if (w == y && w != x) {
+    add_multiple_in_place(p, w, a, x);
+    return;
+  }
   for (int i = 0; i < p; ++i) w[i] = a * x[i] + y[i];
+}
+
+void divide_entries(int p, double* x, double divisor) {
+  int i = 0;
+  for (; i + CHUNK <= p; i += CHUNK) {
+    for (int k = 0; k < CHUNK; ++k) x[i + k] /= divisor;
+  }
+  for (; i < p; ++i) x[i] /= divisor;
 }
 
 void copy_vector(int p, double* y, const double* x) {
@@ -241,7 +312,7 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int64_t* pi
     alpha[k - 1] = alphak * qrkmax;
     const double beta = qrkmax * std::sqrt(sigma - (qrkk / qrkmax) * alphak);
     at(k, k) = qrkk - alphak * qrkmax;
-    for (int i = k; i <= m; ++i) at(i, k) /= beta;
+    divide_entries(len, &at(k, k), beta);
     for (int j = k + 1; j <= n; ++j) {
       const double t = -dot_product(len, &at(k, k), &at(k, j));
       axpy(len, &at(k, j), t, &at(k, k), &at(k, j));
@@ -267,11 +338,30 @@ void qr_factor(int nn, int m, int n, double* qr, double* alpha, std::int64_t* pi
 void apply_householder(int nn, int n, int p, const double* j, double* r, int ierr) {
   const int reflections = ierr != 0 ? (ierr < 0 ? -ierr : ierr) - 1 : p;
   assert(n <= nn && reflections <= p && reflections <= n);
+  if (reflections <= 0) return;
+  // Reflection l is r := r - (v_l . r) v_l over rows l..n.  The product of
+  // the next reflection is summed in the same pass that applies this one,
+  // each entry of r taken as soon as this reflection has changed it: the
+  // same sums in the same order as one pass for each product and each
+  // update, in half the passes over r.
+  const double floor = product_floor();
+  double t = -dot_product(n, j, r);
   for (int l = 1; l <= reflections; ++l) {
     const double* v = j + column_index(nn, l, l);
+    double* rl = r + (l - 1);
     const int len = n - l + 1;
-    const double t = -dot_product(len, v, r + (l - 1));
-    axpy(len, r + (l - 1), t, v, r + (l - 1));
+    if (l == reflections) {
+      axpy(len, rl, t, v, rl);
+      break;
+    }
+    const double* next = j + column_index(nn, l + 1, l + 1);
+    rl[0] = t * v[0] + rl[0];
+    double sum = 0.0;
+    for (int i = 1; i < len; ++i) {
+      rl[i] = t * v[i] + rl[i];
+      add_guarded_product(sum, next[i - 1], rl[i], floor);
+    }
+    t = -sum;
   }
 }
 

@@ -28,6 +28,8 @@ double norm2(int p, const double* x);
 // w := a x + y; w may be x or y.
 void axpy(int p, double* w, double a, const double* x, const double* y);
 void copy_vector(int p, double* y, const double* x);
+// x := x / divisor, entry by entry.
+void divide_entries(int p, double* x, double divisor);
 void fill_vector(int p, double* y, double s);
 // Solves L x = y for packed lower-triangular L; x may be y.
 void solve_lower(int n, double* x, const double* l, const double* y);

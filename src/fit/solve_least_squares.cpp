@@ -23,6 +23,18 @@ double step_floor() {
   return state.stepFloor;
 }
 
+// column := (column - r) / h, entry by entry.  The entries go in chunks of
+// a fixed length through restrict pointers, so that the compiler may use
+// vector instructions, which round each quotient as the plain ones do.
+void difference_quotients(int n, double* __restrict column, const double* __restrict r, double h) {
+  constexpr int CHUNK = 8;
+  int i = 0;
+  for (; i + CHUNK <= n; i += CHUNK) {
+    for (int k = 0; k < CHUNK; ++k) column[i + k] = (column[i + k] - r[i + k]) / h;
+  }
+  for (; i < n; ++i) column[i] = (column[i] - r[i]) / h;
+}
+
 // Forward differences at x into J, column by column; false (with IV(1) = 15
 // and the final summary) when some column cannot be computed.
 bool difference_jacobian(std::int64_t n, std::int64_t p, double* x,
@@ -46,7 +58,7 @@ bool difference_jacobian(std::int64_t n, std::int64_t p, double* x,
       return false;
     }
     x[k - 1] = xk;
-    for (int i = 0; i < n; ++i) column[i] = (column[i] - r[i]) / h;
+    difference_quotients(static_cast<int>(n), column, r, h);
   }
   return true;
 }

@@ -29,12 +29,16 @@ TEST(DotProduct, DropsProductsThatWouldUnderflow) {
       {{1e-200}, {1e-100}, 1e-300},                // scaled product above the floor
       {{1e-250}, {1e-100}, 0.0},                   // scaled product below it: dropped
       {{1e-250, 2.0}, {1e-100, 3.0}, 6.0},
+      {{2e-153}, {2e-153}, 2e-153 * 2e-153},       // both just above the floor (1.0005e-153): kept
+      {{5e-154}, {0.5}, 2.5e-154},                 // one below it, the scaled product above: kept
   };
   for (const DotCase& c : cases) {
     EXPECT_EQ(dot_product(static_cast<int>(c.x.size()), c.x.data(), c.y.data()), c.want);
   }
   const double one = 1.0;
   EXPECT_EQ(dot_product(0, &one, &one), 0.0);
+  const double nan[] = {NAN, 1e-200}, half[] = {0.5, 0.5};
+  EXPECT_TRUE(std::isnan(dot_product(2, nan, half)));  // a NaN never vanishes
 }
 
 TEST(Norm2, ScalesAgainstOverflowAndUnderflow) {
@@ -56,6 +60,60 @@ TEST(Norm2, ScalesAgainstOverflowAndUnderflow) {
   EXPECT_EQ(norm2(0, &one), 0.0);
 }
 
+// norm2 one entry at a time, as the engine's norm was written: the sum of
+// squares against a scale that the entries raise as they come.
+double norm2_entry_by_entry(int p, const double* x) {
+  int first = 0;
+  while (first < p && x[first] == 0.0) ++first;
+  if (first == p) return 0.0;
+  double scale = std::fabs(x[first]);
+  if (first == p - 1) return scale;
+  const double floor = std::sqrt(1.001e-306);
+  double t = 1.0;
+  for (int k = first + 1; k < p; ++k) {
+    const double a = std::fabs(x[k]);
+    if (a <= scale) {
+      const double r = a / scale;
+      if (r > floor) t += r * r;
+    } else {
+      double r = scale / a;
+      if (r <= floor) r = 0.0;
+      t = 1.0 + t * r * r;
+      scale = a;
+    }
+  }
+  return scale * std::sqrt(t);
+}
+
+// norm2 divides its entries a chunk at a time; the result must be bit for
+// bit the entry-by-entry one, whatever the lengths, wherever the scale
+// rises, with zeros, tiny entries and NaNs among them.
+TEST(Norm2, MatchesTheEntryByEntryNormBitForBit) {
+  std::uint64_t state = 99;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    const int p = 1 + trial % 37;
+    std::vector<double> x(static_cast<std::size_t>(p));
+    for (int i = 0; i < p; ++i) {
+      const double u = next();
+      double& e = x[static_cast<std::size_t>(i)];
+      // Entries that grow now and then, so that the scale rises inside chunks.
+      e = (u < 0.1 ? 0.0 : u < 0.2 ? 1e-160 * u : u < 0.3 ? (i + 1) * 10.0 * u : u) * (next() < 0.5 ? -1 : 1);
+    }
+    if (trial % 50 == 49) x[static_cast<std::size_t>(trial % p)] = NAN;
+    const double got = norm2(p, x.data());
+    const double want = norm2_entry_by_entry(p, x.data());
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(got)) << trial;
+    } else {
+      ASSERT_EQ(got, want) << "trial " << trial << ", length " << p;
+    }
+  }
+}
+
 TEST(VectorKernels, AxpyCopyAndFillMayAlias) {
   std::vector<double> x = {1, 2, 3};
   std::vector<double> y = {10, 20, 30};
@@ -67,6 +125,25 @@ TEST(VectorKernels, AxpyCopyAndFillMayAlias) {
   EXPECT_EQ(y, x);
   fill_vector(2, y.data(), -0.5);
   EXPECT_EQ(y, (std::vector<double>{-0.5, -0.5, 33}));
+}
+
+// The kernels that go in chunks: every length around a chunk's, each entry
+// the plain operation's.
+TEST(VectorKernels, ChunkedKernelsTreatEveryEntryAlike) {
+  for (int p = 0; p <= 19; ++p) {
+    std::vector<double> x(p), w(p), wantW(p), quotients(p), wantQuotients(p);
+    for (int i = 0; i < p; ++i) {
+      x[i] = 0.1 * (i + 1) - 0.7;
+      w[i] = 1.0 / (i + 3);
+      wantW[i] = 0.3 * x[i] + w[i];
+      quotients[i] = 1.7 * (i + 1);
+      wantQuotients[i] = 1.7 * (i + 1) / 0.3;
+    }
+    axpy(p, w.data(), 0.3, x.data(), w.data());
+    divide_entries(p, quotients.data(), 0.3);
+    EXPECT_EQ(w, wantW) << p;
+    EXPECT_EQ(quotients, wantQuotients) << p;
+  }
 }
 
 // L = [2; 1 4; 3 5 6], packed by rows.
@@ -200,6 +277,40 @@ TEST(ApplyHouseholder, UsesOnlyTheValidReflectionsAfterATinyPivot) {
   apply_householder(4, 4, 3, qr.data(), r.data(), ierr);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(r[i], want[i], 1e-15) << i;
   EXPECT_NEAR(norm2(4, r.data()), std::sqrt(39.0), 1e-14);
+}
+
+// apply_householder sums each reflection's product in the pass of the one
+// before; the result must be bit for bit that of one reflection at a time,
+// a product and then an update, also where the guards of the products drop
+// or keep tiny ones.
+TEST(ApplyHouseholder, MatchesOneReflectionAtATimeBitForBit) {
+  const int m = 300, n = 4;
+  std::vector<double> qr(static_cast<std::size_t>(m) * n);
+  std::uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+  };
+  for (double& entry : qr) entry = next();
+  for (int i = 0; i < m; i += 7) qr[static_cast<std::size_t>(i)] *= 1e-160;  // some tiny factors
+  std::vector<double> alpha(n), sum(n);
+  std::vector<std::int64_t> pivot(n);
+  std::int64_t ierr = 0;
+  qr_factor(m, m, n, qr.data(), alpha.data(), pivot.data(), ierr, 0, sum.data());
+  ASSERT_EQ(ierr, 0);
+  for (int reflections = 1; reflections <= n; ++reflections) {
+    std::vector<double> r(m);
+    for (int i = 0; i < m; ++i) r[static_cast<std::size_t>(i)] = i % 5 == 0 ? 1e-150 * next() : 3 * next();
+    std::vector<double> want = r;
+    for (int l = 1; l <= reflections; ++l) {
+      const double* v = qr.data() + static_cast<std::size_t>(l - 1) * m + (l - 1);
+      double* rl = want.data() + (l - 1);
+      const double t = -dot_product(m - l + 1, v, rl);
+      axpy(m - l + 1, rl, t, v, rl);
+    }
+    apply_householder(m, m, reflections, qr.data(), r.data(), 0);
+    for (int i = 0; i < m; ++i) ASSERT_EQ(r[i], want[i]) << reflections << " reflections, row " << i;
+  }
 }
 
 TEST(RMultiply, ProductsWithThePermutedFactorMatchTheMatrix) {
