@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "base/memory.h"
 #include "base/run_state.h"
 #include "exec/flat_code.h"
 #include "exec/straight_program.h"
@@ -181,8 +183,24 @@ void keep_values(StraightProgram& sp, const ColumnStep& c, std::int32_t first, i
     if (into == nullptr) return;
     if (into->values.size() != count) {
       if (!fits(*into)) return;
+      // Kept values only spare work: where the memory for them is not
+      // there, the steps are run again instead, and the run goes on as a
+      // run without them would (the fit's own needs were checked before it
+      // began, and these are not among them).
+      const std::uint64_t bytes = static_cast<std::uint64_t>(count) * sizeof(double);
+      if (!memory_suffices(bytes, current_memory_figures())) return;
+      try {
+        into->values.assign(count, 0.0);
+      } catch (const std::bad_alloc&) {
+        into->values = std::vector<double>();
+        into->used = false;
+        sp.keptDoubles = 0;
+        for (const StepCache& other : sp.caches) {
+          for (const KeptValues& kept : other.kept) sp.keptDoubles += kept.values.size();
+        }
+        return;
+      }
       sp.keptDoubles = sp.keptDoubles - into->values.size() + count;
-      into->values.assign(count, 0.0);
     }
     into->key = cache.current;
     into->rows = 0;
