@@ -328,7 +328,10 @@ DataNumber scan_data_number(const std::string& text, std::size_t position) {
   double value;
   if (!colon) {
     std::string decimal = fieldText;
-    if (exponent != 0) decimal += "e" + std::to_string(exponent);
+    if (exponent != 0) {
+      decimal += 'e';
+      decimal += std::to_string(exponent);
+    }
     value = decimal_value(decimal);
   } else {
     value = fieldsBefore + decimal_value(fieldText);

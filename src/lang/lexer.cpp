@@ -175,7 +175,10 @@ void lex_number(Reading r, Token& token) {
   double value;
   if (!hasColon) {
     std::string text = field.empty() ? "0" : field;
-    if (exponent != 0) text += "e" + std::to_string(exponent);
+    if (exponent != 0) {
+      text += 'e';
+      text += std::to_string(exponent);
+    }
     value = std::strtod(text.c_str(), nullptr);
   } else {
     value = total + decimal_value(field);
@@ -397,7 +400,7 @@ TokenPtr lex_token() {
       }
       case '`': {
         TokenPtr token = make_token(TK_STRING, r.line);
-        token->text = "`";
+        token->text.assign(1, '`');
         token_error(token.get(), "Invalid character \"`\" in string. Missing quotes?");
         return token;
       }

@@ -97,7 +97,10 @@ bool is_exponent_conversion(char c) { return c != '\0' && std::strchr("eEgG", c)
 std::string c_spec(const ConversionSpec& conv, bool withWidth, const std::string& length) {
   std::string out = "%" + conv.flags;
   if (withWidth && conv.width >= 0) out += std::to_string(conv.width);
-  if (conv.precision >= 0) out += "." + std::to_string(conv.precision);
+  if (conv.precision >= 0) {
+    out += '.';
+    out += std::to_string(conv.precision);
+  }
   out += length;
   out += conv.conversion;
   return out;

@@ -152,9 +152,11 @@ void draw_function_plot(const PlotRequest& request) {
     layout_function_axes(request, CURVE_POINTS, xs.data(), ys.data(), lo, hi, x, y);
   } else {
     // The axes take in the bounds as well as the curve.
-    std::vector<double> allX(xs), allY(ys);
-    allX.insert(allX.end(), xs.begin(), xs.end());
-    allX.insert(allX.end(), xs.begin(), xs.end());
+    std::vector<double> allX, allY;
+    allX.reserve(3 * xs.size());
+    allY.reserve(ys.size() + lower.size() + upper.size());
+    for (int copy = 0; copy < 3; ++copy) allX.insert(allX.end(), xs.begin(), xs.end());
+    allY.insert(allY.end(), ys.begin(), ys.end());
     allY.insert(allY.end(), lower.begin(), lower.end());
     allY.insert(allY.end(), upper.begin(), upper.end());
     layout_function_axes(request, 3 * CURVE_POINTS, allX.data(), allY.data(), lo, hi, x, y);
