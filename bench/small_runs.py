@@ -12,7 +12,11 @@ one run.  An analysis without a DERIVATIVES statement is given
 files (default tolerance) can be measured as well.
 
 usage: bench/small_runs.py [--qarto PATH] [--folder DIR] [--passes K]
-                           [--phases PATH]
+                           [--phases PATH] [--devnull]
+
+The processes' standard output and error are pipes that this process reads,
+as a script that keeps the output would have them; --devnull sends them to
+/dev/null instead (neither is a terminal).
 
 --phases names a qarto built with -DQARTO_PHASE_TIMES=ON; it writes the
 CLOCK_MONOTONIC time of each phase boundary to the file named by
@@ -82,11 +86,13 @@ def prepare(folder, work):
     return files
 
 
+OUTPUT = subprocess.PIPE  # where the runs' standard output and error go
+
+
 def qarto_pass(exe, files, env=None):
     start = time.perf_counter()
     for name in files:
-        subprocess.run([exe, name], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                       env=env)
+        subprocess.run([exe, name], stdin=subprocess.DEVNULL, stdout=OUTPUT, stderr=OUTPUT, env=env)
     return time.perf_counter() - start
 
 
@@ -95,8 +101,7 @@ def start_only_pass(exe, count):
     no run can go below."""
     start = time.perf_counter()
     for _ in range(count):
-        subprocess.run([exe, "--version"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                       stderr=subprocess.PIPE)
+        subprocess.run([exe, "--version"], stdin=subprocess.DEVNULL, stdout=OUTPUT, stderr=OUTPUT)
     return time.perf_counter() - start
 
 
@@ -127,8 +132,7 @@ def phase_breakdown(exe, files, passes):
             stamps = os.path.abspath(name + ".phases")
             env = dict(os.environ, QARTO_PHASE_FILE=stamps)
             before = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
-            subprocess.run([exe, name], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                           env=env)
+            subprocess.run([exe, name], stdin=subprocess.DEVNULL, stdout=OUTPUT, stderr=OUTPUT, env=env)
             after = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
             marks = dict(line.split() for line in open(stamps).read().split("\n") if line)
             points = [before] + [int(marks[k]) for k in ("main", "data", "read", "fitted", "listed")] + [after]
@@ -147,7 +151,11 @@ def main():
     parser.add_argument("--folder", default=os.path.join(ROOT, "examples", "nist"))
     parser.add_argument("--passes", type=int, default=3)
     parser.add_argument("--phases", default=None)
+    parser.add_argument("--devnull", action="store_true")
     args = parser.parse_args()
+    global OUTPUT
+    if args.devnull:
+        OUTPUT = subprocess.DEVNULL
     exe = os.path.abspath(args.qarto)
     work = tempfile.mkdtemp(prefix="qarto-small-runs-")
     try:
