@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "fit/engine_arrays.h"
-#include "exec/interpreter.h"
+#include "exec/model_passes.h"
 #include "exec/observations.h"
 #include "app/fit_driver.h"
 #include "base/run_settings.h"

@@ -10,6 +10,7 @@
 
 #include "exec/derivative_run.h"
 #include "exec/interpreter.h"
+#include "exec/model_passes.h"
 #include "exec/observations.h"
 #include "exec/runtime_error.h"
 #include "fit/engine_arrays.h"

@@ -23,7 +23,6 @@
 #include "exec/observations.h"
 #include "exec/run_support.h"
 #include "exec/runtime_error.h"
-#include "exec/straight_run.h"
 #include "exec/thread_steps.h"
 #include "functions/checked_exp.h"
 #include "lang/expr_node.h"
@@ -353,38 +352,6 @@ finished:
 bool run_model(std::int32_t observation, const double* values, double* modelValueOut,
                double* observedValueOut) {
   return run_program(observation, values, modelValueOut, observedValueOut);
-}
-
-std::int32_t run_model_residuals(std::int32_t count, double* residuals) {
-  std::int32_t i = 0;
-  while (i < count) {
-    const std::int32_t block = count - i < STRAIGHT_BLOCK ? count - i : STRAIGHT_BLOCK;
-    const std::int32_t done = run_straight_block(i, block, BlockOutput{residuals + i, nullptr, nullptr});
-    if (done >= 0) {
-      if (done < block) return i + done;
-      i += block;
-      continue;
-    }
-    for (const std::int32_t end = i + block; i < end; ++i) {
-      double model = 0, observed = 0;
-      const bool ok = run_program(i, nullptr, &model, &observed);
-      residuals[i] = model - observed;
-      if (!ok || !std::isfinite(residuals[i])) return i;
-    }
-  }
-  return count;
-}
-
-void run_model_values(std::int32_t count, double* model, double* observed) {
-  std::int32_t i = 0;
-  while (i < count) {
-    const std::int32_t block = count - i < STRAIGHT_BLOCK ? count - i : STRAIGHT_BLOCK;
-    if (run_straight_block(i, block, BlockOutput{nullptr, model + i, observed + i}) >= 0) {
-      i += block;
-      continue;
-    }
-    for (const std::int32_t end = i + block; i < end; ++i) run_program(i, nullptr, &model[i], &observed[i]);
-  }
 }
 
 void variable_values_at(const Symbol* a, const Symbol* b, std::int32_t observation, double& aValue,

@@ -22,18 +22,6 @@ struct Symbol;
 bool run_model(std::int32_t observation, const double* values, double* modelValueOut,
                double* observedValueOut);
 
-// Runs the model for observations 0 .. count - 1 in turn, as run_model does
-// for each, and stores model minus observed of each in `residuals`; stops
-// after the first run that fails or whose difference is not finite (its
-// difference is stored too).  Returns the number of runs before that one,
-// count when there was none.  A straight-line program runs across blocks
-// of observations (straight_run.h), with the same values and the same
-// state after it.
-std::int32_t run_model_residuals(std::int32_t count, double* residuals);
-// Runs the model for every observation 0 .. count - 1 in turn, as run_model
-// does, and stores its model and observed values, also after a failed run.
-void run_model_values(std::int32_t count, double* model, double* observed);
-
 // The values of two variables at an observation: both read from the table
 // when both are input variables, otherwise their values after a run of the
 // model for that observation.

@@ -16,6 +16,7 @@
 
 #include "base/run_state.h"
 #include "exec/interpreter.h"
+#include "exec/model_passes.h"
 #include "exec/observations.h"
 #include "lang/symbols.h"
 #include "platform/console.h"
