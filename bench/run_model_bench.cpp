@@ -13,16 +13,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
-#include <random>
 #include <string>
 
+#include "compile_bench_model.h"
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "lang/symbols.h"
-#include "platform/console.h"
-#include "app/run_sequence.h"
 #include "base/run_state.h"
 
 namespace {
@@ -45,28 +42,12 @@ std::string analysis_text() {
   return text;
 }
 
-// Compiles the model once.  The listing goes to a directory that does not
-// exist: that counted error stops the run after compiling, before any fit.
+// Compiles the model once (compile_bench_model.h).
 bool compile_model() {
   static bool compiled = false;
   if (compiled) return runState.program != nullptr;
   compiled = true;
-  namespace fs = std::filesystem;
-  std::error_code failure;
-  const fs::path directory =
-      fs::temp_directory_path(failure) / ("qarto-bench-" + std::to_string(std::random_device{}()));
-  if (failure || !fs::create_directory(directory, failure)) return false;
-  const std::string path = (directory / "model.qvf").string();
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) return false;
-  const std::string text = analysis_text();
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
-  std::string screen;
-  set_screen_capture(&screen);
-  run_qarto({path, (directory / "missing" / "model.lst").string()});
-  set_screen_capture(nullptr);
-  fs::remove_all(directory, failure);
+  if (!compile_bench_model(analysis_text())) return false;
   // The parameters keep their starting values: nothing was fitted.
   return runState.program != nullptr && observationTable.count == OBSERVATIONS;
 }

@@ -17,16 +17,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 
+#include "compile_bench_model.h"
 #include "exec/derivative_run.h"
 #include "exec/interpreter.h"
 #include "exec/observations.h"
 #include "lang/symbols.h"
-#include "platform/console.h"
-#include "app/run_sequence.h"
 #include "base/run_state.h"
 
 namespace {
@@ -59,29 +56,13 @@ std::string analysis_text(int p) {
 }
 
 // Compiles the model with `p` parameters unless it is the one compiled
-// last (the listing goes to a directory that does not exist, which stops
-// the run before any fit), and lays out its derivatives.
+// last, and lays out its derivatives.
 bool compile_model(int p) {
   static int compiled = 0;
   if (p < 1 || p > MOST_PARAMETERS) return false;
   if (compiled != p) {
     compiled = p;
-    namespace fs = std::filesystem;
-    std::error_code failure;
-    const fs::path directory =
-        fs::temp_directory_path(failure) / ("qarto-bench-d-" + std::to_string(std::random_device{}()));
-    if (failure || !fs::create_directory(directory, failure)) return false;
-    const std::string path = (directory / "model.qvf").string();
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) return false;
-    const std::string text = analysis_text(p);
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    std::string screen;
-    set_screen_capture(&screen);
-    run_qarto({path, (directory / "missing" / "model.lst").string()});
-    set_screen_capture(nullptr);
-    fs::remove_all(directory, failure);
+    if (!compile_bench_model(analysis_text(p))) return false;
   }
   if (runState.program == nullptr || observationTable.count != OBSERVATIONS || symbolTable.parameterCount != p) {
     return false;
