@@ -15,16 +15,11 @@
 #include "platform/builtin_font.h"
 #include "plot/svg_check.h"
 #include "support/analysis_runner.h"
+#include "support/drawing_support.h"
 
 namespace {
 
 const std::string kShare = std::string(QARTO_FIXTURES) + "/../../share";
-
-std::string temp_directory() {
-  char pattern[] = "/tmp/qarto-graphics-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  return made != nullptr ? made : "/tmp";
-}
 
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -47,7 +42,7 @@ PlacedText anchored(double x, double y, const std::string& text, bool upward = f
 
 class Graphics : public ::testing::Test {
  protected:
-  void SetUp() override { directory = temp_directory(); }
+  void SetUp() override { directory = temp_directory("qarto-graphics"); }
   // Draws with `draw` on a fresh 140 x 100 window and reads the picture back.
   SvgPicture picture(void (*draw)(GraphicsScreen&), std::string* text = nullptr) {
     const std::string path = directory + "/picture.svg";

@@ -15,24 +15,9 @@
 #include "plot/svg_check.h"
 #include "support/analysis_runner.h"
 #include "support/pdf_tools.h"
+#include "support/drawing_support.h"
 
 namespace {
-
-std::string temp_directory() {
-  char pattern[] = "/tmp/qarto-pdf-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  return made != nullptr ? made : "/tmp";
-}
-
-PlacedText anchored(const std::string& text, double x, double y, TextAnchor anchor, bool upward = false) {
-  PlacedText placed;
-  placed.text = text;
-  placed.upward = upward;
-  placed.anchorX = x;
-  placed.anchorY = y;
-  placed.anchor = anchor;
-  return placed;
-}
 
 // Every operand of a content stream is a name, a string, an array of
 // numbers or a number in plain decimals: PDF has no exponent form.
@@ -55,7 +40,7 @@ void expect_tools() {
 TEST(PdfPage, FileThatQpdfAccepts) {
   expect_tools();
   PdfPage page;
-  const std::string path = temp_directory() + "/page.pdf";
+  const std::string path = temp_directory("qarto-pdf") + "/page.pdf";
   ASSERT_TRUE(page.begin_page(1185, 846, 1));
   page.set_window(0, 0, 140, 100);
   page.set_line_style(1);
@@ -113,7 +98,7 @@ TEST(PdfPage, FileThatQpdfAccepts) {
 
 TEST(PdfPage, NoFileWithoutAPageOrAPlaceToWrite) {
   PdfPage page;
-  const std::string directory = temp_directory();
+  const std::string directory = temp_directory("qarto-pdf");
   EXPECT_FALSE(page.begin_page(0, 0, 1));
   EXPECT_FALSE(page.begin_page(100, 0, 1));
   EXPECT_FALSE(page.end_page(directory + "/none.pdf"));
@@ -129,7 +114,7 @@ TEST(PdfPage, SizeOfThePostScriptPage) {
   struct Case {
     int width, height, resolution, dotsPerInch;
   } cases[] = {{1185, 846, 1, 150}, {900, 642, 2, 300}, {1350, 964, 2, 300}, {1, 1, 1, 150}};
-  const std::string directory = temp_directory();
+  const std::string directory = temp_directory("qarto-pdf");
   for (const Case& c : cases) {
     PdfPage pdf;
     PrintedPage postscript;
@@ -163,7 +148,7 @@ int pixel(double v) { return static_cast<int>(std::floor(v)); }
 TEST(PdfPage, RenderedFrameMarkAndText) {
   expect_tools();
   PdfPage page;
-  const std::string path = temp_directory() + "/drawing.pdf";
+  const std::string path = temp_directory("qarto-pdf") + "/drawing.pdf";
   ASSERT_TRUE(page.begin_page(1185, 846, 1));
   page.set_window(0, 0, 140, 100);
   // A frame from (20, 20) to (120, 80).

@@ -10,28 +10,13 @@
 
 #include "plot/svg_check.h"
 #include "support/analysis_runner.h"
+#include "support/drawing_support.h"
 
 namespace {
 
-std::string temp_directory() {
-  char pattern[] = "/tmp/qarto-printer-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  return made != nullptr ? made : "/tmp";
-}
-
-PlacedText anchored(const std::string& text, double x, double y, TextAnchor anchor, bool upward = false) {
-  PlacedText placed;
-  placed.text = text;
-  placed.upward = upward;
-  placed.anchorX = x;
-  placed.anchorY = y;
-  placed.anchor = anchor;
-  return placed;
-}
-
 TEST(Printer, PageInDots) {
   PrintedPage printer;
-  const std::string path = temp_directory() + "/page.ps";
+  const std::string path = temp_directory("qarto-printer") + "/page.ps";
   ASSERT_TRUE(printer.begin_page(1185, 846, 1));
   printer.set_window(0, 0, 140, 100);
   printer.set_line_style(1);
@@ -81,7 +66,7 @@ TEST(Printer, PlacesTextByItsAnchor) {
       {TextAnchor::TopCentre, true, 70 + 0.75 * h, 50 - w / 2},
       {TextAnchor::MiddleLeft, true, 70 + 0.35 * h, 50},
   };
-  const std::string path = temp_directory() + "/anchors.ps";
+  const std::string path = temp_directory("qarto-printer") + "/anchors.ps";
   for (const Case& c : cases) {
     PrintedPage printer;
     ASSERT_TRUE(printer.begin_page(1185, 846, 1));

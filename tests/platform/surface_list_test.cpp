@@ -14,16 +14,11 @@
 #include "platform/recording_surface.h"
 #include "plot/svg_check.h"
 #include "support/analysis_runner.h"
+#include "support/drawing_support.h"
 
 namespace {
 
 const std::string kShare = std::string(QARTO_FIXTURES) + "/../../share";
-
-std::string temp_directory() {
-  char pattern[] = "/tmp/qarto-surfaces-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  return made != nullptr ? made : "/tmp";
-}
 
 TEST(SurfaceList, HandsEveryOperationToEachInTurn) {
   RecordingSurface first, second;
@@ -99,7 +94,7 @@ TEST(SurfaceList, DrawsWhatEachDrawsAlone) {
     text.anchor = TextAnchor::MiddleRight;
     surface.write_text(text);
   };
-  const std::string directory = temp_directory();
+  const std::string directory = temp_directory("qarto-surfaces");
   for (const PlotStyle* look : {&paper_style(), &screen_style()}) {
     std::string pictures[2], pages[2];
     for (int together = 0; together < 2; ++together) {

@@ -16,6 +16,7 @@
 #include "plot/draw_plots.h"
 #include "plot/svg_check.h"
 #include "support/analysis_runner.h"
+#include "support/drawing_support.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ class PlotFonts : public ::testing::Test {
   std::string savedQarto;
   std::vector<std::string> savedFallbacks;
 };
-
-std::string temp_directory() {
-  char pattern[] = "/tmp/qarto-fonts-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
-  return made != nullptr ? made : "/tmp";
-}
 
 std::string fixture(const std::string& name) { return read_file(kFixtures + name); }
 
@@ -167,7 +162,7 @@ TEST_F(PlotFonts, WhereTheFontIsFound) {
   }
   // The data directories after those two places, in their order.
   ::unsetenv("QARTO");
-  const std::string first = temp_directory(), second = temp_directory();
+  const std::string first = temp_directory("qarto-fonts"), second = temp_directory("qarto-fonts");
   std::filesystem::create_directories(first);
   std::filesystem::create_directories(second);
   std::ofstream(second + "/QARTO.FON") << font;
@@ -189,7 +184,7 @@ TEST_F(PlotFonts, TheFontBesideTheExecutable) {
 
   // The program itself, copied to a prefix of its own with a font file of
   // its own, and run where no other font file is found first.
-  const std::string directory = temp_directory();
+  const std::string directory = temp_directory("qarto-fonts");
   const std::string prefix = directory + "/moved";
   std::filesystem::create_directories(prefix + "/bin");
   std::filesystem::create_directories(prefix + "/share/qarto");
