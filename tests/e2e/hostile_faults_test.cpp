@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/analysis_runner.h"
+#include "support/child_wait.h"
 
 namespace {
 
@@ -128,20 +129,9 @@ Outcome run_case(const FaultCase& c, int* lock) {
   }
   if (child < 0) return outcome;
   if (c.whileRunning) c.whileRunning(child, outcome.directory);
-  const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
-  int status = 0;
-  for (;;) {
-    if (::waitpid(child, &status, WNOHANG) == child) {
-      outcome.finished = true;
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const ChildEnd end = wait_for_child(child, TIME_LIMIT);
+  outcome.finished = end.finished;
+  const int status = end.status;
   outcome.exited = WIFEXITED(status);
   if (outcome.exited) outcome.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);

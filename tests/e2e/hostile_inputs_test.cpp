@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/analysis_runner.h"
+#include "support/child_wait.h"
 
 namespace {
 
@@ -121,21 +122,9 @@ Outcome run_exe(const std::vector<std::pair<std::string, std::string>>& files,
     ::close(screenPipe[1]);
   }
   if (child < 0) return outcome;
-  const auto deadline = std::chrono::steady_clock::now() + TIME_LIMIT;
-  int status = 0;
-  for (;;) {
-    pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) {
-      outcome.finished = true;
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const ChildEnd end = wait_for_child(child, TIME_LIMIT);
+  outcome.finished = end.finished;
+  const int status = end.status;
   outcome.exited = WIFEXITED(status);
   if (outcome.exited) outcome.exitCode = WEXITSTATUS(status);
   outcome.screen = read_file(screenPath);
