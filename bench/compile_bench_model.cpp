@@ -8,6 +8,16 @@
 #include "app/run_sequence.h"
 #include "platform/console.h"
 
+std::string bench_analysis(const std::string& parameters, const std::string& model, int observations) {
+  std::string text = "VARIABLES x, y;\nPARAMETERS " + parameters + ";\nFUNCTION y = " + model + ";\nDATA;\n";
+  for (int i = 0; i < observations; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%.3f %.3f\n", 0.05 * i, 1.0 + 0.01 * i);
+    text += line;
+  }
+  return text;
+}
+
 bool compile_bench_model(const std::string& text) {
   namespace fs = std::filesystem;
   std::error_code failure;

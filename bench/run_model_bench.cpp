@@ -30,16 +30,8 @@ constexpr int OBSERVATIONS = 100;
 constexpr double A = 2.5, B = 0.7, C = -0.3, D = 1.25;
 
 std::string analysis_text() {
-  std::string text = "VARIABLES x, y;\n";
-  text += "PARAMETERS a = 2.5, b = 0.7, c = -0.3, d = 1.25;\n";
-  text += "FUNCTION y = a * EXP(-b * x) + c * x ^ 2 + d / (1 + x);\n";
-  text += "DATA;\n";
-  for (int i = 0; i < OBSERVATIONS; ++i) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%.3f %.3f\n", 0.05 * i, 1.0 + 0.01 * i);
-    text += line;
-  }
-  return text;
+  return bench_analysis("a = 2.5, b = 0.7, c = -0.3, d = 1.25", "a * EXP(-b * x) + c * x ^ 2 + d / (1 + x)",
+                        OBSERVATIONS);
 }
 
 // Compiles the model once (compile_bench_model.h).

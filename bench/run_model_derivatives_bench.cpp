@@ -43,16 +43,7 @@ std::string analysis_text(int p) {
                                        "a * EXP(-b * x) - 0.3 * x ^ 2 + 1.25 / (1 + x)",
                                        "a * EXP(-b * x) + c * x ^ 2 + 1.25 / (1 + x)",
                                        "a * EXP(-b * x) + c * x ^ 2 + d / (1 + x)"};
-  std::string text = "VARIABLES x, y;\n";
-  text += std::string("PARAMETERS ") + declarations[p] + ";\n";
-  text += std::string("FUNCTION y = ") + models[p] + ";\n";
-  text += "DATA;\n";
-  for (int i = 0; i < OBSERVATIONS; ++i) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%.3f %.3f\n", 0.05 * i, 1.0 + 0.01 * i);
-    text += line;
-  }
-  return text;
+  return bench_analysis(declarations[p], models[p], OBSERVATIONS);
 }
 
 // Compiles the model with `p` parameters unless it is the one compiled
