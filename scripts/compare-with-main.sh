@@ -3,7 +3,7 @@
 # earlier revision against the one built from the current tree, run by run,
 # byte for byte.
 #
-# Usage: scripts/compare-with-main.sh [-n COUNT] [-s SEED] [-j JOBS] [-t SECONDS] [-k] [-r] [REV [NEWREV]]
+# Usage: scripts/compare-with-main.sh [-n COUNT] [-s SEED] [-j JOBS] [-t SECONDS] [-k] [-r] [-x] [REV [NEWREV]]
 #
 #   REV      the revision to compare with.  By default the previous main: the
 #            merge-base of HEAD and main, or, when HEAD is on main already
@@ -21,6 +21,8 @@
 #   -r       run each executable twice in its copy and compare the second
 #            run, which finds the listing, outputs and pictures of the first
 #            (a user's rerun: files written over, not made new)
+#   -x       the generated analyses fit with exact derivatives: each starts
+#            with "DERIVATIVES EXACT;" (REV must know the statement)
 #
 # Both trees are built alike (RelWithDebInfo, no tests, ccache when it is
 # there) under build-compare/ in the tree: a revision from `git archive`
@@ -47,7 +49,7 @@
 # The work directory is kept (and named) whenever a run differs or crashed.
 set -uo pipefail
 
-count=3000 seed=1 jobs=2 timeout_secs=60 keep=0 rerun=0
+count=3000 seed=1 jobs=2 timeout_secs=60 keep=0 rerun=0 exact=()
 # usage STATUS: prints the comment at the top of this file and exits.
 usage() { sed -n '2,/^set /{/^#/s/^# \{0,1\}//p;}' "$0"; exit "$1"; }
 while [ $# -gt 0 ]; do
@@ -58,6 +60,7 @@ while [ $# -gt 0 ]; do
     -t) timeout_secs=${2:?}; shift 2 ;;
     -k) keep=1; shift ;;
     -r) rerun=1; shift ;;
+    -x) exact=(--exact); shift ;;
     -h|--help) usage 0 ;;
     -*) echo "compare-with-main: unknown option $1" >&2; usage 3 ;;
     *) break ;;
@@ -137,7 +140,7 @@ while IFS= read -r qvf; do
   printf '%05d\t%s\t%s\t%s\n' "$n" "$root/$(dirname "$qvf")" "$(basename "$qvf")" "$qvf"
 done < <(find examples tests/fixtures -name '*.qvf' | LC_ALL=C sort) >"$list"
 if [ "$count" -gt 0 ]; then
-  python3 "$root/scripts/generate_analyses.py" "$count" "$seed" "$work/generated" || fail "the generator failed"
+  python3 "$root/scripts/generate_analyses.py" "${exact[@]}" "$count" "$seed" "$work/generated" || fail "the generator failed"
   for dir in "$work"/generated/*/; do
     name=$(basename "$dir")
     n=$((n + 1))

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """generate_analyses.py - random analysis files for the differential check.
 
-Usage: scripts/generate_analyses.py N SEED OUTDIR
+Usage: scripts/generate_analyses.py [--exact] N SEED OUTDIR
 
 Writes N analyses, each in a directory of its own, OUTDIR/aNNNNN/aNNNNN.qvf,
 with its data files and include files beside it.  The same N and SEED
@@ -18,6 +18,9 @@ true ones); about a fifth carry mistakes: syntax errors, undefined names,
 settings out of range, errors in the data, and model programs that fail
 while they run.  Every loop ends and every run is small (at most 40
 observations, few sweep points), so that thousands of runs take minutes.
+With --exact every analysis starts with "DERIVATIVES EXACT;", and is
+otherwise drawn as without it, so that the runs with exact derivatives get
+the same variety of models, programs and mistakes.
 Standard library only.
 """
 
@@ -230,7 +233,7 @@ def layout(an, stmts, trailing):
     return lines, tail
 
 
-def write_analysis(index, seed, outdir):
+def write_analysis(index, seed, outdir, exact=False):
     rng = random.Random(f"{seed}:{index}")
     stem = f"a{index:05d}"
     an = Analysis(rng, stem)
@@ -251,6 +254,8 @@ def write_analysis(index, seed, outdir):
     if faulty and rng.random() < 0.2:
         tail = mistakes.spoil_data(an, tail)
     heading = f"// {stem}: generated from seed {seed}" + (", with mistakes" if faulty else "")
+    if exact:
+        lines = ["DERIVATIVES EXACT;"] + lines
     text = "\n".join([heading] + lines + tail) + "\n"
     if faulty and rng.random() < 0.1:
         text = mistakes.mutate_text(rng, text)
@@ -264,13 +269,16 @@ def write_analysis(index, seed, outdir):
 
 
 def main(argv):
+    exact = len(argv) > 1 and argv[1] == "--exact"
+    if exact:
+        argv = argv[:1] + argv[2:]
     if len(argv) != 4:
         sys.stderr.write(__doc__.split("\n\n")[1] + "\n")
         return 2
     count, seed, outdir = int(argv[1]), argv[2], argv[3]
     os.makedirs(outdir, exist_ok=True)
     for index in range(1, count + 1):
-        write_analysis(index, seed, outdir)
+        write_analysis(index, seed, outdir, exact)
     return 0
 
 

@@ -80,6 +80,103 @@ void choose_forms(DerivativeLayout& layout, const FlatProgram& program) {
   }
 }
 
+bool is_store(StepOp op) { return op >= ST_ASSIGN && op <= ST_POST_DEC && op != ST_ASSIGN_VARIABLE; }
+
+bool is_assign_variable(StepOp op) { return op == ST_ASSIGN_VARIABLE || op == ST_ASSIGN_VARIABLE_A; }
+
+// Steps whose own derivatives are 0 whatever their operands: statements,
+// comparisons and logic, the calls that the run gives none (PRINTF and
+// RETURN, and the step-valued functions of ST_CALL_ONE), and failures.
+bool has_no_derivatives(StepOp op) {
+  switch (op) {
+    case ST_LINE: case ST_JUMP: case ST_JUMP_IF_ZERO: case ST_END_STATEMENT: case ST_STOP:
+    case ST_INVALID_OPCODE: case ST_NOT: case ST_LT: case ST_LE: case ST_GT: case ST_GE: case ST_EQ:
+    case ST_NE: case ST_AND: case ST_OR: case ST_CALL_ONE: case ST_TOO_MANY_ARGUMENTS: case ST_INVALID_ITEM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Which blocks may ever hold a derivative other than 0, and so which steps
+// the run must give derivatives.  Only the parameters' seeds are not 0 to
+// begin with; a step's block may be other than 0 when a block it reads may
+// be, a store's target when what it stores may be, and Predicted and
+// Residual when a model statement's values may be.  A block of an array
+// stands for all its elements, and the sink (where the stand-in of an array
+// without storage keeps its derivatives) for every element store.  The
+// order of the steps plays no part, so a value that reaches an earlier step
+// through a loop, or through a variable kept from the run before, is
+// followed too; each block is followed once, from a list of the steps that
+// read it.
+void mark_active_steps(DerivativeLayout& layout, const FlatProgram& program) {
+  const std::size_t stepCount = program.steps.size();
+  std::unordered_map<const double*, std::vector<std::size_t>> readers;
+  for (std::size_t i = 0; i < stepCount; ++i) {
+    const Step& step = program.steps[i];
+    const StepDerivatives& d = layout.steps[i];
+    if (has_no_derivatives(step.op)) continue;
+    const auto reads = [&readers, i](const double* block) { readers[block].push_back(i); };
+    if (step.op == ST_CALL) {
+      if (step.node->function == FN_RETURN) continue;
+      for (int k = 0; k < step.count; ++k) reads(layout.arguments[step.first + k]);
+      continue;
+    }
+    reads(d.x);
+    reads(d.y);
+    reads(d.z);
+    if (step.op == ST_READ_ELEMENT || (is_store(step.op) && step.target != TG_SCALAR)) {
+      reads(d.target);
+      reads(layout.sink);
+    } else if (is_store(step.op)) {
+      reads(d.target);
+    }
+  }
+
+  std::unordered_set<const double*> active;
+  std::vector<const double*> pending;
+  const auto activate = [&active, &pending](const double* block) {
+    if (block != nullptr && active.insert(block).second) pending.push_back(block);
+  };
+  for (int k = 0; k < symbolTable.parameterCount; ++k) activate(scalar_derivatives(layout, symbolTable.parameters[k]));
+  std::vector<bool> own(stepCount, false);
+  while (!pending.empty()) {
+    const double* block = pending.back();
+    pending.pop_back();
+    const auto found = readers.find(block);
+    if (found == readers.end()) continue;
+    for (const std::size_t i : found->second) {
+      if (own[i]) continue;
+      own[i] = true;
+      const Step& step = program.steps[i];
+      const StepDerivatives& d = layout.steps[i];
+      if (is_model(step.op)) {
+        activate(layout.predicted);
+        activate(layout.residual);
+        continue;
+      }
+      activate(d.own);
+      if (is_assign_variable(step.op) || is_store(step.op)) activate(d.target);
+      if (is_store(step.op) && step.target != TG_SCALAR) activate(layout.sink);
+    }
+  }
+
+  // A model statement and RETURN set the model's derivatives, a store its
+  // target's whatever it stores, and an assignment to a scalar with
+  // derivatives sets them; the rest need theirs only where they may not be 0.
+  for (std::size_t i = 0; i < stepCount; ++i) {
+    const Step& step = program.steps[i];
+    StepDerivatives& d = layout.steps[i];
+    if (is_model(step.op) || is_store(step.op) || (step.op == ST_CALL && step.node->function == FN_RETURN)) {
+      d.active = true;
+    } else if (is_assign_variable(step.op)) {
+      d.active = own[i] || active.count(d.target) != 0;
+    } else {
+      d.active = own[i];
+    }
+  }
+}
+
 }  // namespace
 
 double* scalar_derivatives(const DerivativeLayout& layout, const Symbol* symbol) {
@@ -212,5 +309,6 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
   }
   layout.arguments.reserve(program.arguments.size());
   for (const double* argument : program.arguments) layout.arguments.push_back(of(argument));
+  mark_active_steps(layout, program);
   choose_forms(layout, program);
 }

@@ -15,6 +15,14 @@
 // for good, so a step reads the shared zeros in its place; and where the
 // layout can tell that part of a step's work changes nothing that is read,
 // the step gets a form of the run's own that leaves it out.
+//
+// Most steps of a model do not depend on every parameter, and many depend
+// on none (a term such as 1.25 / (1 + x)).  The layout follows which blocks
+// can ever hold a derivative other than 0, from the parameters' own through
+// every step and store to a fixed point, loops and arrays included, and a
+// step whose operands can only hold zeros is run for its value alone.  The
+// chain rule would give such a step zeros too: the only difference is that
+// its zeros are +0 where the arithmetic could have made a -0.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +65,10 @@ struct StepDerivatives {
   DerivativeRule rule = nullptr;
   const void* handler = nullptr;  // the run's code for the step (threaded dispatch)
   std::uint8_t op = ST_STOP;      // what the run does: the step's operation, or a DerivativeForm
+  // Whether the run must work out the step's derivatives: they may be
+  // other than 0, or it stores into a block that may be.  Where not, the
+  // step's block keeps the layout's zeros.
+  bool active = true;
 };
 
 struct DerivativeLayout {

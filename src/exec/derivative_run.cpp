@@ -4,7 +4,9 @@
 // The value of each operation is written exactly as in interpreter.cpp, so
 // that both runs give the same values; a register form reads the value of
 // the step before from a register, as the plain run does, and shares the
-// code of its plain operation, which reads the same value in memory.
+// code of its plain operation, which reads the same value in memory.  A
+// step the layout found to depend on no parameter (not active) computes
+// its value alone, and its block keeps its zeros.
 #include "exec/derivative_run.h"
 
 #include <cmath>
@@ -151,28 +153,28 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         return false;
       STEP(COPY)
         acc = s->value = *s->x;
-        set_copy(p, ds->own, ds->x);
+        if (ds->active) set_copy(p, ds->own, ds->x);
         NEXT;
       STEP(ADD) l = *s->x; r = *s->y; goto add;
       STEP(ADD_XA) l = acc; r = *s->y; goto add;
       STEP(ADD_YA) l = *s->x; r = acc;
       add:
         acc = s->value = l + r;
-        set_sum(p, ds->own, ds->x, ds->y);
+        if (ds->active) set_sum(p, ds->own, ds->x, ds->y);
         NEXT;
       STEP(SUB) l = *s->x; r = *s->y; goto subtract;
       STEP(SUB_XA) l = acc; r = *s->y; goto subtract;
       STEP(SUB_YA) l = *s->x; r = acc;
       subtract:
         acc = s->value = l - r;
-        set_difference(p, ds->own, ds->x, ds->y);
+        if (ds->active) set_difference(p, ds->own, ds->x, ds->y);
         NEXT;
       STEP(MUL) l = *s->x; r = *s->y; goto multiply;
       STEP(MUL_XA) l = acc; r = *s->y; goto multiply;
       STEP(MUL_YA) l = *s->x; r = acc;
       multiply: {
         acc = s->value = l * r;
-        set_combined(p, ds->own, r, ds->x, l, ds->y);
+        if (ds->active) set_combined(p, ds->own, r, ds->x, l, ds->y);
         NEXT;
       }
       STEP(DIV) l = *s->x; r = *s->y; goto divide;
@@ -185,7 +187,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
           NEXT;
         }
         acc = s->value = l / r;
-        set_combined(p, ds->own, 1 / r, ds->x, -s->value / r, ds->y);
+        if (ds->active) set_combined(p, ds->own, 1 / r, ds->x, -s->value / r, ds->y);
         NEXT;
       }
       STEP(MOD) {
@@ -197,39 +199,39 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
           NEXT;
         }
         acc = s->value = std::fmod(l, r);
-        set_combined(p, ds->own, 1, ds->x, -std::trunc(l / r), ds->y);
+        if (ds->active) set_combined(p, ds->own, 1, ds->x, -std::trunc(l / r), ds->y);
         NEXT;
       }
       STEP(POW) {
         double dl = 0, dr = 0;
         acc = s->value = power_with_partials(*s->x, *s->y, dl, dr);
-        set_combined(p, ds->own, dl, ds->x, dr, ds->y);
+        if (ds->active) set_combined(p, ds->own, dl, ds->x, dr, ds->y);
         NEXT;
       }
       STEP(SQUARE) l = *s->x; goto square;
       STEP(SQUARE_A) l = acc;
       square: {
         acc = s->value = l * l;
-        set_scaled(p, ds->own, 2 * l, ds->x);
+        if (ds->active) set_scaled(p, ds->own, 2 * l, ds->x);
         NEXT;
       }
       STEP(CUBE) {
         l = *s->x;
         acc = s->value = (l * l) * l;
-        set_scaled(p, ds->own, 3 * (l * l), ds->x);
+        if (ds->active) set_scaled(p, ds->own, 3 * (l * l), ds->x);
         NEXT;
       }
       STEP(NEG) l = *s->x; goto negate;
       STEP(NEG_A) l = acc;
       negate:
         acc = s->value = -l;
-        set_negated(p, ds->own, ds->x);
+        if (ds->active) set_negated(p, ds->own, ds->x);
         NEXT;
       STEP(NEG_MUL) {
         l = *s->x;
         r = *s->y;
         acc = s->value = -l * r;
-        set_combined(p, ds->own, -r, ds->x, -l, ds->y);
+        if (ds->active) set_combined(p, ds->own, -r, ds->x, -l, ds->y);
         NEXT;
       }
       STEP(MUL_ADD) l = *s->x; r = *s->y; goto multiply_add;
@@ -238,7 +240,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
       multiply_add: {
         const double product = l * r;
         acc = s->value = product + *s->z;
-        set_combined(p, ds->own, r, ds->x, l, ds->y, 1, ds->z);
+        if (ds->active) set_combined(p, ds->own, r, ds->x, l, ds->y, 1, ds->z);
         NEXT;
       }
       STEP(MUL_ADD_ZA) {
@@ -246,7 +248,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         r = *s->y;
         const double product = l * r;
         acc = s->value = product + acc;
-        set_combined(p, ds->own, r, ds->x, l, ds->y, 1, ds->z);
+        if (ds->active) set_combined(p, ds->own, r, ds->x, l, ds->y, 1, ds->z);
         NEXT;
       }
       STEP(SUB_MUL) {
@@ -254,7 +256,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         r = *s->y;
         const double product = l * r;
         acc = s->value = *s->z - product;
-        set_combined(p, ds->own, -r, ds->x, -l, ds->y, 1, ds->z);
+        if (ds->active) set_combined(p, ds->own, -r, ds->x, -l, ds->y, 1, ds->z);
         NEXT;
       }
       STEP(MUL_SUB) {
@@ -262,7 +264,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         r = *s->y;
         const double product = l * r;
         acc = s->value = product - *s->z;
-        set_combined(p, ds->own, r, ds->x, l, ds->y, -1, ds->z);
+        if (ds->active) set_combined(p, ds->own, r, ds->x, l, ds->y, -1, ds->z);
         NEXT;
       }
       // A comparison's derivatives are 0.  Only its own step ever writes a
@@ -281,7 +283,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
       STEP(SELECT) {
         const bool first = *s->z != 0;
         acc = s->value = first ? *s->x : *s->y;
-        set_copy(p, ds->own, first ? ds->x : ds->y);
+        if (ds->active) set_copy(p, ds->own, first ? ds->x : ds->y);
         NEXT;
       }
       STEP(EXP) l = *s->x; goto exponential;
@@ -294,7 +296,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
           NEXT;
         }
         acc = s->value = result.value;
-        set_scaled(p, ds->own, result.value, ds->x);
+        if (ds->active) set_scaled(p, ds->own, result.value, ds->x);
         NEXT;
       }
       STEP(CALL_DIRECT) l = *s->x; goto call_direct;
@@ -303,7 +305,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         note_line(*s);
         const double argument = l;
         acc = s->value = checked(s->function(argument, 0, 0, 0));
-        call_derivatives(p, ds->rule, &argument, 1, s->value, &ds->x, ds->own);
+        if (ds->active) call_derivatives(p, ds->rule, &argument, 1, s->value, &ds->x, ds->own);
         NEXT;
       }
       STEP(CALL_ONE) {
@@ -322,7 +324,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         const double* const* arguments = flatProgram.arguments.data() + s->first;
         for (int k = 0; k < s->count; ++k) values[k] = *arguments[k];
         acc = s->value = call_builtin(s->node, values, s->count);
-        general_call_derivatives(layout, p, *s, values, s->value, ds->own);
+        if (ds->active) general_call_derivatives(layout, p, *s, values, s->value, ds->own);
         NEXT;
       }
       STEP(TOO_MANY_ARGUMENTS)
@@ -332,7 +334,7 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
         note_line(*s);
         const double* element = element_address(*s);
         acc = s->value = *element;
-        set_copy(p, ds->own, stored_derivatives(layout, *s, *ds, element));
+        if (ds->active) set_copy(p, ds->own, stored_derivatives(layout, *s, *ds, element));
         NEXT;
       }
       STEP(INVALID_ITEM)
@@ -343,12 +345,14 @@ bool run_with_derivatives(std::int32_t observation, double* modelValueOut, doubl
       STEP(ASSIGN_VARIABLE_A) l = acc;
       assign_variable:
         acc = s->value = *s->place = l;
-        set_copy(p, ds->target, ds->x);
-        set_copy(p, ds->own, ds->x);
+        if (ds->active) {
+          set_copy(p, ds->target, ds->x);
+          set_copy(p, ds->own, ds->x);
+        }
         NEXT;
       FORM(ASSIGN_VARIABLE_ALONE)
         acc = s->value = *s->place = *s->x;
-        set_copy(p, ds->target, ds->x);
+        if (ds->active) set_copy(p, ds->target, ds->x);
         NEXT;
       STEP(ASSIGN)
       STEP(ADD_ASSIGN)

@@ -160,6 +160,30 @@ const ProgramCase programs[] = {
        const double a = p[0], b = p[1];
        return Closed{2 * a * x + a * x * b, {2 * x + x * b, a * x}};
      }},
+    // A value reaches a step before it in the program: in the loop's next
+    // pass, in the next observation's run (a work variable and an element
+    // kept from the run before), so the layout must follow it round.
+    {"values_that_come_round_again",
+     "PARAMETERS a = 1.5, b = 0.75;\nDOUBLE t, s, i, prev, cur, w, v[2];\n"
+     "t = 2; s = 0;\nFOR (i = 1; i <= 3; i++) { s += t * x; t = a * b; }\n"
+     "cur = prev * x + 1; prev = a;\nw = v[1] * b; v[1] = a;\n"
+     "FUNCTION y = s + cur + w;\n",
+     [](double x, const std::vector<double>& p, int i) {
+       const double a = p[0], b = p[1];
+       const double before = i > 0 ? 1 : 0;  // prev and v[1] hold a from the second observation on
+       return Closed{(2 + 2 * a * b) * x + before * a * x + 1 + before * a * b,
+                     {2 * b * x + before * (x + b), 2 * a * x + before * a}};
+     }},
+    // A number stored over a value that depended on the parameters leaves
+    // derivatives 0 behind it, in a scalar and in an element.
+    {"a_number_stored_over_a_parameter",
+     "PARAMETERS a = 1.5, b = 0.75;\nDOUBLE t, u, v[2];\n"
+     "t = a; u = t * x; t = 3;\nv[0] = a * b; u += v[0]; v[0] = 2;\n"
+     "FUNCTION y = u + t * b + v[0] * a;\n",
+     [](double x, const std::vector<double>& p, int) {
+       const double a = p[0], b = p[1];
+       return Closed{a * x + a * b + 3 * b + 2 * a, {x + b + 2, a + 3}};
+     }},
     {"three_parameters",
      "PARAMETERS a = 1.5, b = 0.75, c = -2;\nDOUBLE t;\nt = c * x;\nFUNCTION y = a + b * t + t * t;\n",
      [](double x, const std::vector<double>& p, int) {
