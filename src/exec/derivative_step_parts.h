@@ -39,7 +39,8 @@ void general_call_derivatives(const DerivativeLayout& layout, int p, const Step&
   const double* const* arguments = layout.arguments.data() + step.first;
   if (row != nullptr && row->code == FN_PRINTF) return;
   if (row != nullptr && row->code == FN_RETURN) {
-    set_copy(p, layout.model, arguments[0]);
+    // RETURN() has failed the run already, and has no argument to read.
+    set_copy(p, layout.model, step.count >= 1 ? arguments[0] : layout.zero);
     set_copy(p, layout.observed, step.count >= 2 ? arguments[1] : layout.zero);
     set_zero(p, out);
   } else {

@@ -334,6 +334,29 @@ TEST(DerivativeRun, RunTimeErrorsFailTheRun) {
   EXPECT_EQ(count_of(screen, "--> Error: Subscript value of 2 is invalid for v\n"), 1);
 }
 
+// RETURN() (the one call whose arguments are counted as the program runs)
+// fails the run with the plain run's message, and its derivatives read no
+// argument that is not there.
+TEST(DerivativeRun, AReturnWithoutArgumentsFailsAsInThePlainRun) {
+  for (const char* program : {"RETURN();\nFUNCTION y = a * x;\n", "FUNCTION y = a * x;\nRETURN();\n"}) {
+    SCOPED_TRACE(program);
+    ASSERT_TRUE(compile(std::string("PARAMETERS a = 1.5;\n") + program));
+    prepare_derivative_runs();
+    seed_parameter_derivatives(nullptr);
+    std::string plain, withDerivatives;
+    set_screen_capture(&plain);
+    const bool plainRan = run_model(0, nullptr, nullptr, nullptr);
+    set_screen_capture(&withDerivatives);
+    double g[1];
+    const bool ran = run_model_with_derivatives(0, nullptr, nullptr, g, nullptr);
+    set_screen_capture(nullptr);
+    EXPECT_FALSE(plainRan);
+    EXPECT_FALSE(ran);
+    EXPECT_NE(plain.find("--> Error: Function has too few arguments"), std::string::npos) << plain;
+    EXPECT_EQ(withDerivatives, plain);
+  }
+}
+
 // A call takes the partial derivatives of the function's own rule; one
 // without a rule makes the derivatives NaN where its arguments depend on
 // the parameters, and has none where they do not.
