@@ -85,8 +85,8 @@ bool is_store(StepOp op) { return op >= ST_ASSIGN && op <= ST_POST_DEC && op != 
 bool is_assign_variable(StepOp op) { return op == ST_ASSIGN_VARIABLE || op == ST_ASSIGN_VARIABLE_A; }
 
 // Steps whose own derivatives are 0 whatever their operands: statements,
-// comparisons and logic, the calls that the run gives none (PRINTF and
-// RETURN, and the step-valued functions of ST_CALL_ONE), and failures.
+// comparisons and logic, PRINTF and RETURN of one argument (ST_CALL_ONE,
+// whose RETURN sets the model's derivatives, not its own), and failures.
 bool has_no_derivatives(StepOp op) {
   switch (op) {
     case ST_LINE: case ST_JUMP: case ST_JUMP_IF_ZERO: case ST_END_STATEMENT: case ST_STOP:
