@@ -21,6 +21,7 @@
 #include "functions/distribution_tails.h"
 #include "lang/symbols.h"
 #include "report/fit_diagnostics.h"
+#include "report/fit_statistics.h"
 #include "report/json_writer.h"
 #include "report/model_gradient.h"
 #include "report/output_data.h"
@@ -56,39 +57,6 @@ void write_stop(JsonWriter& json, StopCode stop) {
   json_member_integer(json, "code", static_cast<int>(stop));
   json_member_text(json, "reason", reason_text(stop));
   json_end_object(json);
-}
-
-// The sums of the final fit, each in two passes about the mean so that a
-// large level of the observations does not eat the digits of their spread.
-struct ResultSums {
-  double sse = NOT_A_NUMBER;  // sum of squared residuals
-  double sst = NOT_A_NUMBER;  // sum of squares about the mean of the observations
-  double steps = NOT_A_NUMBER;  // sum of squared differences of successive residuals
-};
-
-ResultSums result_sums() {
-  ResultSums sums;
-  const std::int32_t n = observationTable.count;
-  if (n <= 0 || computation.predictedValues == nullptr || computation.observedValues == nullptr) return sums;
-  const double* y = computation.observedValues;
-  const double* f = computation.predictedValues;
-  double mean = 0;
-  for (std::int32_t i = 0; i < n; ++i) mean += y[i];
-  mean /= static_cast<double>(n);
-  double sse = 0, sst = 0, steps = 0;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const double r = y[i] - f[i];
-    sse += r * r;
-    sst += (y[i] - mean) * (y[i] - mean);
-    if (i > 0) {
-      const double step = r - (y[i - 1] - f[i - 1]);
-      steps += step * step;
-    }
-  }
-  sums.sse = sse;
-  sums.sst = sst;
-  sums.steps = steps;
-  return sums;
 }
 
 void write_parameters(JsonWriter& json, bool results) {
@@ -133,19 +101,24 @@ void write_statistics(JsonWriter& json, bool regression) {
   double sse = NOT_A_NUMBER, standardError = NOT_A_NUMBER, r2 = NOT_A_NUMBER, adjusted = NOT_A_NUMBER;
   double dw = NOT_A_NUMBER, f = NOT_A_NUMBER, probF = NOT_A_NUMBER;
   double logLikelihood = NOT_A_NUMBER, aic = NOT_A_NUMBER, bic = NOT_A_NUMBER;
-  if (regression) {
-    const ResultSums sums = result_sums();
-    sse = sums.sse;
+  if (regression && observationTable.count > 0 && computation.predictedValues != nullptr &&
+      computation.observedValues != nullptr) {
+    // The listing's sums: observed values that are all equal have no
+    // spread, and so no R^2, whatever their rounded mean leaves behind.
+    const FitStatistics stats = compute_fit_statistics(computation.predictedValues, computation.observedValues,
+                                                       observationTable.count, symbolTable.parameterCount);
+    sse = stats.ssResidual;
+    const double sst = stats.ssTotal;
     if (freedom > 0) standardError = std::sqrt(sse / freedom);
-    if (sums.sst > 0) {
-      r2 = 1.0 - sse / sums.sst;
-      if (freedom > 0) adjusted = 1.0 - (sse / sums.sst) * (n - 1.0) / freedom;
+    if (sst > 0) {
+      r2 = 1.0 - sse / sst;
+      if (freedom > 0) adjusted = 1.0 - (sse / sst) * (n - 1.0) / freedom;
     }
-    if (sse > 0) dw = sums.steps / sse;
+    if (sse > 0) dw = stats.durbinWatson;
     // The analysis of variance of the listing: the regression's share of
     // the spread (none when the model explains less than a constant would).
-    if (p >= 2 && freedom > 0 && sse > 0 && sums.sst > 0) {
-      const double regressionSquares = sums.sst > sse ? sums.sst - sse : 0.0;
+    if (p >= 2 && freedom > 0 && sse > 0 && sst > 0) {
+      const double regressionSquares = sst > sse ? sst - sse : 0.0;
       f = (regressionSquares / (p - 1.0)) / (sse / freedom);
       probF = f_upper_tail(f, p - 1.0, freedom);
     }

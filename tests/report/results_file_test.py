@@ -272,6 +272,23 @@ class NullWhereNoValueExists(Workspace):
         for key in ("log_likelihood", "aic", "bic", "durbin_watson", "f", "prob_f"):
             self.assertIsNone(stats[key], key)
 
+    def test_equal_observations_have_no_r_squared(self):
+        # Seven observations of 0.1: their mean in binary leaves a remainder
+        # of 1E-33 that must not pass for a spread.  The model has no
+        # constant term, so its sum of squares is not 0.
+        source = ('VARIABLES x, y;\nPARAMETERS a = 1, b = 0.5;\nFUNCTION y = a * x + b * x * x;\nRESULTS "flat";\n'
+                  "DATA;\n" + "".join("%d 0.1\n" % x for x in range(1, 8)))
+        self.assertEqual(run(self.dir, "flat.qvf", source), 0)
+        stats = strict_json(open(os.path.join(self.dir, "flat.json"), encoding="utf-8").read())["statistics"]
+        for key in ("r_squared", "adjusted_r_squared", "f", "prob_f"):
+            self.assertIsNone(stats[key], key)
+        # The least-squares sum of squares, y'y - y'X (X'X)^-1 X'y, in fractions.
+        xs, y = range(1, 8), Fraction(1, 10)
+        s11, s12, s22 = (sum(Fraction(x ** k) for x in xs) for k in (2, 3, 4))
+        t1, t2 = sum(y * x for x in xs), sum(y * x * x for x in xs)
+        explained = (s22 * t1 * t1 - 2 * s12 * t1 * t2 + s11 * t2 * t2) / (s11 * s22 - s12 * s12)
+        close(self, stats["sum_of_squares"], float(7 * y * y - explained), 1e-9, "sum_of_squares")
+
 
 class FileRules(Workspace):
     def test_title_bytes_that_are_not_utf8_become_replacement_characters(self):
