@@ -179,9 +179,11 @@ std::vector<Piece> confidence_intervals() {
   return pieces;
 }
 
-std::vector<Piece> covariance_matrix() {
+// A P x P matrix of the listing under its title, entry (i, j) as `entry` expects it.
+template <typename Entry>
+std::vector<Piece> matrix_pieces(const char* title, Entry entry) {
   std::vector<Piece> pieces = {
-      {"\n\n           ----  Variance-Covariance Matrix  ----\n\n"},
+      {std::string("\n\n           ----  ") + title + "  ----\n\n"},
       {" Parameter         b0             b1             b2     \n"},
       {"----------   -------------  -------------  -------------\n"},
   };
@@ -189,7 +191,7 @@ std::vector<Piece> covariance_matrix() {
     Piece row{std::string(kEstimates[i].name) + ":"};
     for (int j = 0; j < P; ++j) {
       row.format += "  %13.5lG";
-      row.values.push_back({kCovariance[i][j], kJacobian * std::sqrt(kCovariance[i][i] * kCovariance[j][j])});
+      row.values.push_back(entry(i, j));
     }
     row.format += "\n";
     pieces.push_back(row);
@@ -197,25 +199,19 @@ std::vector<Piece> covariance_matrix() {
   return pieces;
 }
 
+std::vector<Piece> covariance_matrix() {
+  return matrix_pieces("Variance-Covariance Matrix", [](int i, int j) {
+    return Expected{kCovariance[i][j], kJacobian * std::sqrt(kCovariance[i][i] * kCovariance[j][j])};
+  });
+}
+
 // The correlation of the estimates follows from the covariance matrix of
 // the normal equations; an error of kJacobian in the matrix moves it by about as much.
 std::vector<Piece> estimate_correlation_matrix() {
-  std::vector<Piece> pieces = {
-      {"\n\n           ----  Correlation matrix of the parameter estimates  ----\n\n"},
-      {" Parameter         b0             b1             b2     \n"},
-      {"----------   -------------  -------------  -------------\n"},
-  };
-  for (int i = 0; i < P; ++i) {
-    Piece row{std::string(kEstimates[i].name) + ":"};
-    for (int j = 0; j < P; ++j) {
-      row.format += "  %13.5lG";
-      const double r = kCovariance[i][j] / std::sqrt(kCovariance[i][i] * kCovariance[j][j]);
-      row.values.push_back({r, i == j ? 0.0 : 4 * kJacobian});
-    }
-    row.format += "\n";
-    pieces.push_back(row);
-  }
-  return pieces;
+  return matrix_pieces("Correlation matrix of the parameter estimates", [](int i, int j) {
+    const double r = kCovariance[i][j] / std::sqrt(kCovariance[i][i] * kCovariance[j][j]);
+    return Expected{r, i == j ? 0.0 : 4 * kJacobian};
+  });
 }
 
 std::vector<Piece> output_data() {
