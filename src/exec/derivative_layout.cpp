@@ -46,6 +46,19 @@ bool is_model(StepOp op) {
   return op == ST_MODEL || op == ST_MODEL_AND_STOP || op == ST_MODEL_A || op == ST_MODEL_AND_STOP_A;
 }
 
+bool is_assign_variable(StepOp op) { return op == ST_ASSIGN_VARIABLE || op == ST_ASSIGN_VARIABLE_A; }
+
+// The assignment steps that find their target as they run (ST_ASSIGN to ST_POST_DEC).
+bool is_store(StepOp op) { return op >= ST_ASSIGN && op <= ST_POST_DEC && op != ST_ASSIGN_VARIABLE; }
+
+bool stores_into_scalar(const Step& step) {
+  return is_assign_variable(step.op) || (is_store(step.op) && step.target == TG_SCALAR);
+}
+
+bool stores_into_element(const Step& step) {
+  return is_store(step.op) && step.target != TG_SCALAR && step.target != TG_INVALID;
+}
+
 // What the run does with each step.  An assignment to a scalar whose own
 // value's block nothing reads need not copy into it.  Where the observed
 // value's derivatives are always those zeros (every model statement's
@@ -69,7 +82,7 @@ void choose_forms(DerivativeLayout& layout, const FlatProgram& program) {
     const StepOp op = program.steps[i].op;
     StepDerivatives& d = layout.steps[i];
     d.op = op;
-    if ((op == ST_ASSIGN_VARIABLE || op == ST_ASSIGN_VARIABLE_A) && read.count(d.own) == 0) {
+    if (is_assign_variable(op) && read.count(d.own) == 0) {
       d.op = DF_ASSIGN_VARIABLE_ALONE;
     } else if (observedZero && is_model(op)) {
       d.op = op == ST_MODEL              ? DF_MODEL_ALONE
@@ -79,10 +92,6 @@ void choose_forms(DerivativeLayout& layout, const FlatProgram& program) {
     }
   }
 }
-
-bool is_store(StepOp op) { return op >= ST_ASSIGN && op <= ST_POST_DEC && op != ST_ASSIGN_VARIABLE; }
-
-bool is_assign_variable(StepOp op) { return op == ST_ASSIGN_VARIABLE || op == ST_ASSIGN_VARIABLE_A; }
 
 // Steps whose own derivatives are 0 whatever their operands: statements,
 // comparisons and logic, PRINTF and RETURN of one argument (ST_CALL_ONE,
@@ -125,7 +134,7 @@ void mark_active_steps(DerivativeLayout& layout, const FlatProgram& program) {
     reads(d.x);
     reads(d.y);
     reads(d.z);
-    if (step.op == ST_READ_ELEMENT || (is_store(step.op) && step.target != TG_SCALAR)) {
+    if (step.op == ST_READ_ELEMENT || stores_into_element(step)) {
       reads(d.target);
       reads(layout.sink);
     } else if (is_store(step.op)) {
@@ -157,7 +166,7 @@ void mark_active_steps(DerivativeLayout& layout, const FlatProgram& program) {
       }
       activate(d.own);
       if (is_assign_variable(step.op) || is_store(step.op)) activate(d.target);
-      if (is_store(step.op) && step.target != TG_SCALAR) activate(layout.sink);
+      if (stores_into_element(step)) activate(layout.sink);
     }
   }
 
@@ -216,14 +225,12 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
       want_scalar(plan, symbol);
       plan.read.insert(symbol);
     }
-    const bool stores = step.op >= ST_ASSIGN && step.op <= ST_POST_DEC;
-    if (step.op == ST_ASSIGN_VARIABLE || step.op == ST_ASSIGN_VARIABLE_A || (stores && step.target == TG_SCALAR)) {
+    if (stores_into_scalar(step)) {
       want_scalar(plan, symbol_at(plan, step.place));
       plan.stored.insert(symbol_at(plan, step.place));
-    } else if (step.op == ST_READ_ELEMENT || (stores && step.target != TG_INVALID)) {
+    } else if (step.op == ST_READ_ELEMENT || stores_into_element(step)) {
       want_array(plan, step.symbol);
-    } else if (step.op == ST_MODEL || step.op == ST_MODEL_AND_STOP || step.op == ST_MODEL_A ||
-               step.op == ST_MODEL_AND_STOP_A) {
+    } else if (is_model(step.op)) {
       want_scalar(plan, step.symbol);
     }
   }
@@ -291,14 +298,12 @@ void lay_out_derivatives(DerivativeLayout& layout, const FlatProgram& program, i
     d.y = of(step.y);
     d.z = of(step.z);
     d.own = block(firstStepBlock + i);
-    const bool stores = step.op >= ST_ASSIGN && step.op <= ST_POST_DEC;
-    if (step.op == ST_ASSIGN_VARIABLE || step.op == ST_ASSIGN_VARIABLE_A || (stores && step.target == TG_SCALAR)) {
+    if (stores_into_scalar(step)) {
       double* scalar = scalar_derivatives(layout, symbol_at(plan, step.place));
       d.target = scalar != nullptr ? scalar : layout.sink;
-    } else if (step.op == ST_READ_ELEMENT || (stores && step.target != TG_INVALID)) {
+    } else if (step.op == ST_READ_ELEMENT || stores_into_element(step)) {
       d.target = step.symbol != nullptr ? layout.arrays[step.symbol] : layout.sink;
-    } else if (step.op == ST_MODEL || step.op == ST_MODEL_AND_STOP || step.op == ST_MODEL_A ||
-               step.op == ST_MODEL_AND_STOP_A) {
+    } else if (is_model(step.op)) {
       d.target = scalar_derivatives(layout, step.symbol);
       d.y = d.target != nullptr && written(step.symbol) ? d.target : layout.zero;
     } else if (step.op == ST_CALL_DIRECT || step.op == ST_CALL_DIRECT_A) {
